@@ -7,3 +7,16 @@
 // pattern: NUL-terminated, 1 to 255 bytes. Returns the number of matching lines.
 uint32_t SingleLineSearch(const unsigned char* text, const unsigned char* pattern,
                           uint32_t textSize);
+
+// Bytes before the terminating NUL.
+int32_t StringLength(const unsigned char* text);
+
+// Bytes from lineStart up to the first LF before textEnd; without such an LF, up to textEnd.
+// Reads nothing at or past textEnd.
+uint32_t LineLengthAt(const unsigned char* lineStart, const unsigned char* textEnd);
+
+// Asks the matcher about the one line at lineStart (the text ends at textEnd) and adds 1 to
+// TotalWildcardHits when it matches; logs and counts nothing else. A line with no LF before
+// textEnd is tested as ending there when it is at most MaxLineLength bytes, else it is false.
+bool TestLine(const unsigned char* pattern, const unsigned char* lineStart,
+              const unsigned char* textEnd);
