@@ -173,6 +173,14 @@ TEST(Tromblewick, ManyStarsOrOptionalsOnLongLinesStillAnswer)
     EXPECT_FALSE(Matches("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", longLine));
 }
 
+// Patterns are never longer than MaxEntryLength bytes; a longer one matches nothing.
+TEST(Tromblewick, PatternLongerThanAnyEntryMatchesNothing)
+{
+    const std::string line(MaxEntryLength + 1, 'a');
+    EXPECT_TRUE(Matches(std::string(MaxEntryLength, 'a'), std::string(MaxEntryLength, 'a')));
+    EXPECT_FALSE(Matches(line, line));
+}
+
 // Lines just inside and just past the remembered range give the same answers.
 TEST(Tromblewick, LinesAroundTheRememberedRange)
 {

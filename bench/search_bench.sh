@@ -1,0 +1,135 @@
+#!/bin/bash
+# Search engine benchmark on two corpora built from Debian packages: the *.c and *.h files of
+# the Linux 6.1 sources (concatenated in sorted path order, cut at a line end to 402,653,184
+# bytes) and the GCIDE dictionary text. Prints, per pattern, our count and time next to
+# ripgrep and grep on the same file. Corpora are kept in bench/corpus/ and built once.
+#
+# Exact patterns: ours counts every occurrence, overlapping ones too; rg -c and grep -c count
+# matching lines, rg --count-matches non-overlapping matches. Wildcard patterns: ours counts
+# matching lines (lines over 960 bytes are never tested); rg gets the equivalent anchored
+# byte-mode regular expression. Our times leave out loading the file; rg and grep read it
+# from the page cache.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=${BUILD_DIR:-$root/build-search}
+corpus=$here/corpus
+limit=402653184
+
+sh "$root/scripts/install-deps.sh" linux-source-6.1 dict-gcide ripgrep grep cmake g++ xz-utils
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target search_bench -j"$(nproc)" >/dev/null
+bench=$build/bench/search/search_bench
+
+mkdir -p "$corpus"
+linux=$corpus/linux-6.1-c-h.txt
+gcide=$corpus/gcide.txt
+
+# Cuts a file in place to at most $limit bytes, ending after its last LF when it was cut.
+cut_at_line_end() {
+    local file=$1
+    [ "$(stat -c %s "$file")" -le "$limit" ] && return 0
+    truncate -s "$limit" "$file"
+    local keep
+    keep=$(perl -e 'open(F, "<", $ARGV[0]) or die; binmode F; local $/; my $t = <F>;
+                    print rindex($t, "\n") + 1' "$file")
+    truncate -s "$keep" "$file"
+}
+
+if [ ! -s "$linux" ]; then
+    echo "building $linux"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$work" --wildcards '*.c' '*.h'
+    (cd "$work" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
+        xargs -0 cat) > "$linux.part"
+    cut_at_line_end "$linux.part"
+    mv "$linux.part" "$linux"
+    rm -rf "$work"
+    trap - EXIT
+fi
+if [ ! -s "$gcide" ]; then
+    echo "building $gcide"
+    zcat /usr/share/dictd/gcide.dict.dz > "$gcide.part"
+    cut_at_line_end "$gcide.part"
+    mv "$gcide.part" "$gcide"
+fi
+
+# Seconds taken by a command. Its output goes to a file, not /dev/null, because grep stops
+# at the first match when it sees its output thrown away.
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >"$corpus/.timed-output" || true
+    end=$(date +%s.%N)
+    echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
+}
+
+# The anchored byte-mode regular expression that matches what a wildcard pattern matches.
+wildcard_regex() {
+    perl -e '
+        my $out = "";
+        for my $c (split //, $ARGV[0]) {
+            if    ($c eq "*") { $out .= ".*" }
+            elsif ($c eq "@") { $out .= ".?" }
+            elsif ($c eq "#") { $out .= "." }
+            elsif ($c eq "\$") { $out .= "[A-Za-z]" }
+            elsif ($c eq "%") { $out .= "[^A-Za-z]" }
+            elsif ($c =~ /[A-Za-z0-9 ]/) { $out .= $c }
+            else  { $out .= sprintf("\\x%02X", ord $c) }
+        }
+        print "(?-u)^$out\$"' "$1"
+}
+
+has_wildcard() {
+    case "$1" in *[\*@\$#%]*) return 0 ;; esac
+    return 1
+}
+
+run_corpus() {
+    local file=$1
+    shift
+    echo
+    echo "== $(basename "$file"): $(stat -c %s "$file") bytes"
+    printf '%-40s | %12s %7s | %12s %7s | %12s %7s | %12s %7s\n' pattern \
+        "ours" "s" "rg -c" "s" "rg matches" "s" "grep -c" "s"
+    local line pattern ours ours_s
+    while IFS=$'\t' read -r kind count secs pattern; do
+        [[ $kind == "#"* ]] && continue
+        ours="$count"
+        ours_s="$secs"
+        if has_wildcard "$pattern"; then
+            local regex rg_count rg_s
+            regex=$(wildcard_regex "$pattern")
+            rg_count=$(rg -a -c -i -e "$regex" "$file" || echo 0)
+            rg_s=$(seconds rg -a -c -i -e "$regex" "$file")
+            printf '%-40s | %12s %7s | %12s %7s | %12s %7s | %12s %7s\n' "$pattern" \
+                "$ours lines" "$ours_s" "$rg_count" "$rg_s" "-" "-" "-" "-"
+        else
+            local rg_count rg_s rgm_count rgm_s grep_count grep_s
+            rg_count=$(rg -a -c -F -e "$pattern" "$file" || echo 0)
+            rg_s=$(seconds rg -a -c -F -e "$pattern" "$file")
+            rgm_count=$(rg -a --count-matches -F -e "$pattern" "$file" || echo 0)
+            rgm_s=$(seconds rg -a --count-matches -F -e "$pattern" "$file")
+            grep_count=$(grep -a -c -F -e "$pattern" "$file" || true)
+            grep_s=$(seconds grep -a -c -F -e "$pattern" "$file")
+            printf '%-40s | %12s %7s | %12s %7s | %12s %7s | %12s %7s\n' "${pattern:0:40}" \
+                "$ours occ" "$ours_s" "$rg_count" "$rg_s" "$rgm_count" "$rgm_s" \
+                "$grep_count" "$grep_s"
+        fi
+    done < <("$bench" "$file" "$@")
+    rm -f "$corpus/.timed-output"
+}
+
+long_line='SOC15_REG_GOLDEN_VALUE(GC, 0, mmRLC_SPM_SE_SAMPLEDELAY_IND_DATA, 0xFFFFFFFF, 0x12),'
+
+run_corpus "$linux" \
+    mutex_lock int '{' 'EXPORT_SYMBOL_GPL' "$long_line" \
+    '*mutex_lock(*' '#define $$$*' '*@' '*spin_lock*unlock*' '*static*int*(*,*)*{*' \
+    '*@@@@@@@@x' '*a*a*a*a*a*a*a*b' '*@*@*@*@*x'
+
+run_corpus "$gcide" \
+    the Webster 'e' 'Syn.' \
+    '*Syn.*' '$$$$*' '*@' '%%%%*' '*a*e*i*o*u*' '*@@@@@@@@x'
