@@ -13,9 +13,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-build=${BUILD_DIR:-$root/build-search}
-corpus=$here/corpus
-limit=402653184
+build=${BUILD_DIR:-$root/build}
 
 sh "$root/scripts/install-deps.sh" linux-source-6.1 dict-gcide ripgrep grep cmake g++ xz-utils
 
@@ -23,70 +21,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target search_bench -j"$(nproc)" >/dev/null
 bench=$build/bench/search/search_bench
 
-mkdir -p "$corpus"
-linux=$corpus/linux-6.1-c-h.txt
-gcide=$corpus/gcide.txt
+. "$here/bench_lib.sh"
+build_corpora
 
-# Cuts a file in place to at most $limit bytes, ending after its last LF when it was cut.
-cut_at_line_end() {
-    local file=$1
-    [ "$(stat -c %s "$file")" -le "$limit" ] && return 0
-    truncate -s "$limit" "$file"
-    local keep
-    keep=$(perl -e 'open(F, "<", $ARGV[0]) or die; binmode F; local $/; my $t = <F>;
-                    print rindex($t, "\n") + 1' "$file")
-    truncate -s "$keep" "$file"
-}
-
-if [ ! -s "$linux" ]; then
-    echo "building $linux"
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$work" --wildcards '*.c' '*.h'
-    (cd "$work" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
-        xargs -0 cat) > "$linux.part"
-    cut_at_line_end "$linux.part"
-    mv "$linux.part" "$linux"
-    rm -rf "$work"
-    trap - EXIT
-fi
-if [ ! -s "$gcide" ]; then
-    echo "building $gcide"
-    zcat /usr/share/dictd/gcide.dict.dz > "$gcide.part"
-    cut_at_line_end "$gcide.part"
-    mv "$gcide.part" "$gcide"
-fi
-
-# Seconds taken by a command. Its output goes to a file, not /dev/null, because grep stops
-# at the first match when it sees its output thrown away.
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" >"$corpus/.timed-output" || true
-    end=$(date +%s.%N)
-    echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
-}
-
-# The anchored byte-mode regular expression that matches what a wildcard pattern matches.
-wildcard_regex() {
-    perl -e '
-        my $out = "";
-        for my $c (split //, $ARGV[0]) {
-            if    ($c eq "*") { $out .= ".*" }
-            elsif ($c eq "@") { $out .= ".?" }
-            elsif ($c eq "#") { $out .= "." }
-            elsif ($c eq "\$") { $out .= "[A-Za-z]" }
-            elsif ($c eq "%") { $out .= "[^A-Za-z]" }
-            elsif ($c =~ /[A-Za-z0-9 ]/) { $out .= $c }
-            else  { $out .= sprintf("\\x%02X", ord $c) }
-        }
-        print "(?-u)^$out\$"' "$1"
-}
-
-has_wildcard() {
-    case "$1" in *[\*@\$#%]*) return 0 ;; esac
-    return 1
-}
 
 run_corpus() {
     local file=$1

@@ -180,14 +180,14 @@ TEST_P(SelvorBatch, SizeLimits)
         SCOPED_TRACE(c.name);
         TempDir dir;
         dir.write("Selvor.lst", "big.qlz\n");
-        dir.write("Selvor.ini", "a\n*\n");
+        dir.write("Selvor.ini", "needle\n*\n");
         if (c.size > 0)
             dir.writeSparse("big.qlz", c.head, c.size);
         else
             dir.write("big.qlz", c.head);
         RunResult run = RunTool(GetParam(), {"_"}, dir.path());
-        std::string expected = kBanner + Head("big.qlz\n", "a\n*\n") + Decoding("big.qlz");
-        expected += c.accepted ? Exact("a", 0) + Wild("*", 0) + Closing(0) : tooLarge;
+        std::string expected = kBanner + Head("big.qlz\n", "needle\n*\n") + Decoding("big.qlz");
+        expected += c.accepted ? Exact("needle", 0) + Wild("*", 0) + Closing(0) : tooLarge;
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(run.status, c.accepted ? 0 : 1);
     }

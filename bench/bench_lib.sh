@@ -1,0 +1,76 @@
+# Shared by the benchmark scripts: the two corpora built from Debian packages and small timing
+# helpers. Expects $here (the bench folder); sets $corpus, $linux and $gcide.
+# Linux 6.1 *.c and *.h files, concatenated in sorted path order and cut at a line end to
+# 402,653,184 bytes; the GCIDE dictionary text, 39,952,321 bytes.
+corpus=$here/corpus
+limit=402653184
+linux=$corpus/linux-6.1-c-h.txt
+gcide=$corpus/gcide.txt
+
+
+# Cuts a file in place to at most $limit bytes, ending after its last LF when it was cut.
+cut_at_line_end() {
+    local file=$1
+    [ "$(stat -c %s "$file")" -le "$limit" ] && return 0
+    truncate -s "$limit" "$file"
+    local keep
+    keep=$(perl -e 'open(F, "<", $ARGV[0]) or die; binmode F; local $/; my $t = <F>;
+                    print rindex($t, "\n") + 1' "$file")
+    truncate -s "$keep" "$file"
+}
+
+# Builds whichever corpus is missing; needs linux-source-6.1 and dict-gcide.
+build_corpora() {
+    mkdir -p "$corpus"
+    if [ ! -s "$linux" ]; then
+        echo "building $linux"
+        work=$(mktemp -d)
+        trap 'rm -rf "$work"' EXIT
+        tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$work" --wildcards '*.c' '*.h'
+        (cd "$work" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
+            xargs -0 cat) > "$linux.part"
+        cut_at_line_end "$linux.part"
+        mv "$linux.part" "$linux"
+        rm -rf "$work"
+        trap - EXIT
+    fi
+    if [ ! -s "$gcide" ]; then
+        echo "building $gcide"
+        zcat /usr/share/dictd/gcide.dict.dz > "$gcide.part"
+        cut_at_line_end "$gcide.part"
+        mv "$gcide.part" "$gcide"
+    fi
+}
+
+# Seconds taken by a command. Its output goes to a file, not /dev/null, because grep stops
+# at the first match when it sees its output thrown away.
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >"$corpus/.timed-output" || true
+    end=$(date +%s.%N)
+    echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
+}
+
+# The anchored byte-mode regular expression that matches what a wildcard pattern matches.
+wildcard_regex() {
+    perl -e '
+        my $out = "";
+        for my $c (split //, $ARGV[0]) {
+            if    ($c eq "*") { $out .= ".*" }
+            elsif ($c eq "@") { $out .= ".?" }
+            elsif ($c eq "#") { $out .= "." }
+            elsif ($c eq "\$") { $out .= "[A-Za-z]" }
+            elsif ($c eq "%") { $out .= "[^A-Za-z]" }
+            elsif ($c =~ /[A-Za-z0-9 ]/) { $out .= $c }
+            else  { $out .= sprintf("\\x%02X", ord $c) }
+        }
+        print "(?-u)^$out\$"' "$1"
+}
+
+
+# True when a pattern holds one of the five wildcard bytes.
+has_wildcard() {
+    case "$1" in *[\*@\$#%]*) return 0 ;; esac
+    return 1
+}
