@@ -1,0 +1,213 @@
+// Finds earlier occurrences of the bytes at a position, inside the compressor's scratch area.
+// Two bucketed tables share the scratch, each bucket one cache line or half of one with its
+// FIFO counter inside, so an insertion touches one line per table:
+// - the main table, keyed by a hash of 4 bytes; entries carry 8 more hash bits (a tag), so most
+//   wrong candidates are dropped without touching the input;
+// - the near table, keyed by 3 bytes, 16-bit positions of the last ~16K bytes: it finds the short
+//   matches at small offsets that the format codes in one or two bytes.
+#pragma once
+
+#include "quicklz/quicklz_format.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qlz {
+
+// Main bucket: MAIN_SLOTS - 1 entries and the counter in the last word.
+constexpr unsigned MAIN_SLOTS = 16;
+constexpr unsigned MAIN_ENTRIES = MAIN_SLOTS - 1;
+constexpr size_t MAIN_BUCKETS = 3584;
+// Near bucket: NEAR_SLOTS - 1 16-bit positions and the counter in the last one.
+constexpr unsigned NEAR_SLOTS = 8;
+constexpr unsigned NEAR_ENTRIES = NEAR_SLOTS - 1;
+constexpr size_t NEAR_BUCKETS = 2048;
+constexpr size_t CACHE_LINE = 64;
+constexpr size_t MATCH_FINDER_BYTES = MAIN_BUCKETS * MAIN_SLOTS * 4 + NEAR_BUCKETS * NEAR_SLOTS * 2 + CACHE_LINE - 1;
+static_assert(MATCH_FINDER_BYTES <= 266256, "match finder exceeds the compressor scratch");
+
+// Main entries keep the low 24 bits of a position: an offset is at most 131071, so the position
+// follows from the current one, and a stale entry can only name some valid earlier position.
+constexpr uint32_t POSITION_BITS_MASK = 0xFFFFFF;
+// Short matches pay (2-byte tokens) only up to this offset.
+constexpr uint32_t NEAR_WINDOW = 16383;
+// The near table is asked only when the main one found nothing this long.
+constexpr uint32_t SHORT_MATCH_LIMIT = 5;
+
+struct Match {
+    uint32_t length;
+    uint32_t offset;
+};
+
+struct MatchFinder {
+    const unsigned char* in;
+    uint32_t* main;
+    uint16_t* near;
+    uint32_t mainBuckets;
+    uint32_t nearBuckets;
+    uint32_t recentOffset[2];  // offsets of the last two matches taken, tried first
+};
+
+// Lays the tables out in scratch and clears the part this input will use, so that the output
+// never depends on what the scratch held before. Small inputs use and clear smaller tables.
+inline MatchFinder match_finder_init(const unsigned char* in, size_t size, char* scratch) {
+    MatchFinder f;
+    f.in = in;
+    uint32_t mainBuckets = MAIN_BUCKETS;
+    uint32_t nearBuckets = NEAR_BUCKETS;
+    while (mainBuckets > 16 && mainBuckets / 2 >= size) mainBuckets /= 2;
+    while (nearBuckets > 16 && nearBuckets / 2 >= size) nearBuckets /= 2;
+    uintptr_t at = (reinterpret_cast<uintptr_t>(scratch) + CACHE_LINE - 1) & ~uintptr_t(CACHE_LINE - 1);
+    unsigned char* base = reinterpret_cast<unsigned char*>(at);
+    f.main = reinterpret_cast<uint32_t*>(base);
+    f.near = reinterpret_cast<uint16_t*>(base + MAIN_BUCKETS * MAIN_SLOTS * 4);
+    f.mainBuckets = mainBuckets;
+    f.nearBuckets = nearBuckets;
+    f.recentOffset[0] = f.recentOffset[1] = 0;
+    std::memset(f.main, 0, size_t(mainBuckets) * MAIN_SLOTS * 4);
+    std::memset(f.near, 0, size_t(nearBuckets) * NEAR_SLOTS * 2);
+    return f;
+}
+
+inline uint32_t main_bucket(const MatchFinder& f, uint32_t four) {
+    return static_cast<uint32_t>((uint64_t(four * 0x9E3779B1u) * f.mainBuckets) >> 32);
+}
+inline uint32_t main_tag(uint32_t four) { return (four * 0x85EBCA77u) >> 24; }
+inline uint32_t near_bucket(const MatchFinder& f, uint32_t four) {
+    return static_cast<uint32_t>((uint64_t((four & 0xFFFFFF) * 0x9E3779B1u) * f.nearBuckets) >> 32);
+}
+
+inline void match_finder_insert(MatchFinder& f, uint32_t position) {
+    uint32_t four = read_le32(f.in + position);
+    uint32_t* bucket = f.main + size_t(main_bucket(f, four)) * MAIN_SLOTS;
+    uint32_t slot = bucket[MAIN_ENTRIES];
+    bucket[slot] = (main_tag(four) << 24) | (position & POSITION_BITS_MASK);
+    bucket[MAIN_ENTRIES] = slot + 1 == MAIN_ENTRIES ? 0 : slot + 1;
+    uint16_t* nearBucket = f.near + size_t(near_bucket(f, four)) * NEAR_SLOTS;
+    uint16_t nearSlot = nearBucket[NEAR_ENTRIES];
+    nearBucket[nearSlot] = static_cast<uint16_t>(position);
+    nearBucket[NEAR_ENTRIES] = static_cast<uint16_t>(nearSlot + 1 == NEAR_ENTRIES ? 0 : nearSlot + 1);
+}
+
+// The parse tells the finder each match it takes.
+inline void match_finder_taken(MatchFinder& f, const Match& m) {
+    if (m.offset != f.recentOffset[0]) {
+        f.recentOffset[1] = f.recentOffset[0];
+        f.recentOffset[0] = m.offset;
+    }
+}
+
+// Length of the common run at a and b, at most limit; reads stay below a + limit and b + limit.
+inline uint32_t common_length(const unsigned char* a, const unsigned char* b, uint32_t limit) {
+    uint32_t n = 0;
+    while (n + 8 <= limit) {
+        uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + static_cast<uint32_t>(__builtin_ctzll(x ^ y) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) n++;
+    return n;
+}
+
+// Bit i set when entry i of the main bucket carries the tag (the counter word excluded).
+inline unsigned tag_hits(const uint32_t* bucket, uint32_t tag) {
+    unsigned hits = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i want = _mm_set1_epi32(static_cast<int>(tag << 24));
+    for (unsigned i = 0; i < MAIN_SLOTS; i += 8) {
+        __m128i a = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bucket + i)), mask), want);
+        __m128i b = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bucket + i + 4)), mask), want);
+        hits |= static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128()))) << i;
+    }
+#else
+    for (unsigned i = 0; i < MAIN_SLOTS; i++) hits |= unsigned((bucket[i] >> 24) == tag) << i;
+#endif
+    return hits & ((1u << MAIN_ENTRIES) - 1);
+}
+
+// Bits a match costs in the block: its token plus its control bit.
+inline uint32_t match_cost_bits(uint32_t length, uint32_t offset) {
+    return match_token_bytes(length, offset) * 8 + 1;
+}
+// Bits saved against sending the same bytes as literals (9 bits each).
+inline int match_gain(const Match& m) {
+    return m.length == 0 ? 0 : int(m.length * 9) - int(match_cost_bits(m.length, m.offset));
+}
+
+inline void keep_better(Match& best, int& bestGain, const Match& m) {
+    int gain = match_gain(m);
+    if (gain > bestGain || (gain == bestGain && m.length > best.length)) {
+        best = m;
+        bestGain = gain;
+    }
+}
+
+// Length of the match at there, at most limit: one 8-byte compare settles most candidates.
+inline uint32_t match_length_at(const unsigned char* here, const unsigned char* there, uint32_t limit) {
+    uint64_t x, y;
+    std::memcpy(&x, here, 8);
+    std::memcpy(&y, there, 8);
+    const uint64_t differ = x ^ y;
+    if (differ != 0 || limit <= 8) {
+        uint32_t n = differ ? static_cast<uint32_t>(__builtin_ctzll(differ) >> 3) : 8;
+        return n < limit ? n : limit;
+    }
+    return 8 + common_length(here + 8, there + 8, limit - 8);
+}
+
+// The candidate that saves the most bits at position, with length at most limit (>= 8 bytes
+// readable at position). Only matches longer than minLength count; a caller that has a
+// match already (the lazy step) passes its length and skips the short-match table.
+inline Match match_finder_find(const MatchFinder& f, uint32_t position, uint32_t limit, uint32_t minLength) {
+    const unsigned char* here = f.in + position;
+    const uint32_t four = read_le32(here);
+    const uint32_t window = position < MAX_OFFSET ? position : MAX_OFFSET;
+    Match best{0, 0};
+    int bestGain = 0;
+    if (window < MIN_OFFSET) return best;
+
+    // A long repeat goes on at the offset of the match before: try it first, it costs no lookup.
+    for (uint32_t offset : f.recentOffset) {
+        if (offset - MIN_OFFSET > window - MIN_OFFSET) continue;
+        Match m{match_length_at(here, here - offset, limit), offset};
+        if (m.length > minLength && m.length >= MIN_MATCH) keep_better(best, bestGain, m);
+    }
+
+    // Longest of the tagged candidates, the nearer one on a tie.
+    const uint32_t* bucket = f.main + size_t(main_bucket(f, four)) * MAIN_SLOTS;
+    unsigned hits = tag_hits(bucket, main_tag(four));
+    uint32_t longKey = 0;
+    while (hits) {
+        unsigned slot = static_cast<unsigned>(__builtin_ctz(hits));
+        hits &= hits - 1;
+        uint32_t offset = (position - bucket[slot]) & POSITION_BITS_MASK;
+        if (offset - MIN_OFFSET > window - MIN_OFFSET) continue;
+        uint32_t length = match_length_at(here, here - offset, limit);
+        uint32_t key = (length << 17) | (MAX_OFFSET - offset);
+        longKey = key > longKey ? key : longKey;
+    }
+    if ((longKey >> 17) > minLength && (longKey >> 17) >= MIN_MATCH)
+        keep_better(best, bestGain, Match{longKey >> 17, MAX_OFFSET - (longKey & MAX_OFFSET)});
+    if (best.length >= SHORT_MATCH_LIMIT || minLength >= MIN_MATCH) return best;
+
+    // No long match: the nearest 3-byte match may still pay (a 1- or 2-byte token).
+    const uint32_t nearWindow = window < NEAR_WINDOW ? window : NEAR_WINDOW;
+    const uint16_t* nearBucket = f.near + size_t(near_bucket(f, four)) * NEAR_SLOTS;
+    uint32_t nearest = 0xFFFFFFFFu;
+    for (unsigned slot = 0; slot < NEAR_ENTRIES; slot++) {
+        uint32_t offset = (position - nearBucket[slot]) & 0xFFFF;
+        if (offset - MIN_OFFSET > nearWindow - MIN_OFFSET || offset >= nearest) continue;
+        if (((read_le32(here - offset) ^ four) & 0xFFFFFF) == 0) nearest = offset;
+    }
+    if (nearest != 0xFFFFFFFFu) keep_better(best, bestGain, Match{match_length_at(here, here - nearest, limit), nearest});
+    return best;
+}
+
+}  // namespace qlz
