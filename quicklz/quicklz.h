@@ -25,7 +25,8 @@ enum QlzResult {
     QLZ_ERROR_DESTINATION_SMALL = -5  // the destination cannot hold the uncompressed size
 };
 
-// Compresses size bytes into one block; returns the block's length (0 for size 0).
+// Compresses size bytes into one block; returns the block's length (0 for size 0, and for an
+// input too large for the header's 4-byte sizes: more than 4 GiB - 401 bytes).
 // destination: size + QLZ_BUFFER_PADDING bytes; scratch: QLZ_SCRATCH_COMPRESS bytes.
 // The output depends on the input alone.
 size_t qlz_compress(const void* source, char* destination, size_t size, char* scratch);

@@ -1,12 +1,13 @@
 // Finds earlier occurrences of the bytes at a position, inside the compressor's scratch area.
 // Two bucketed tables share the scratch, each bucket one cache line or half of one with its
 // FIFO counter inside, so an insertion touches one line per table:
-// - the main table, keyed by a hash of 4 bytes; entries carry 8 more hash bits (a tag), so most
-//   wrong candidates are dropped without touching the input;
+// - the main table, keyed by a hash of 4 bytes; entries carry 8 bits of a hash of 5 bytes (a
+//   tag), so most candidates shorter than 5 are dropped without touching the input;
 // - the near table, keyed by 3 bytes, 16-bit positions of the last ~16K bytes: it finds the short
 //   matches at small offsets that the format codes in one or two bytes.
 #pragma once
 
+#include "quicklz/quicklz.h"
 #include "quicklz/quicklz_format.h"
 
 #include <cstddef>
@@ -21,14 +22,14 @@ namespace qlz {
 // Main bucket: MAIN_SLOTS - 1 entries and the counter in the last word.
 constexpr unsigned MAIN_SLOTS = 16;
 constexpr unsigned MAIN_ENTRIES = MAIN_SLOTS - 1;
-constexpr size_t MAIN_BUCKETS = 3584;
+constexpr size_t MAIN_BUCKETS = 3640;
 // Near bucket: NEAR_SLOTS - 1 16-bit positions and the counter in the last one.
 constexpr unsigned NEAR_SLOTS = 8;
 constexpr unsigned NEAR_ENTRIES = NEAR_SLOTS - 1;
 constexpr size_t NEAR_BUCKETS = 2048;
 constexpr size_t CACHE_LINE = 64;
 constexpr size_t MATCH_FINDER_BYTES = MAIN_BUCKETS * MAIN_SLOTS * 4 + NEAR_BUCKETS * NEAR_SLOTS * 2 + CACHE_LINE - 1;
-static_assert(MATCH_FINDER_BYTES <= 266256, "match finder exceeds the compressor scratch");
+static_assert(MATCH_FINDER_BYTES <= QLZ_SCRATCH_COMPRESS, "match finder exceeds the compressor scratch");
 
 // Main entries keep the low 24 bits of a position: an offset is at most 131071, so the position
 // follows from the current one, and a stale entry can only name some valid earlier position.
@@ -76,7 +77,14 @@ inline MatchFinder match_finder_init(const unsigned char* in, size_t size, char*
 inline uint32_t main_bucket(const MatchFinder& f, uint32_t four) {
     return static_cast<uint32_t>((uint64_t(four * 0x9E3779B1u) * f.mainBuckets) >> 32);
 }
-inline uint32_t main_tag(uint32_t four) { return (four * 0x85EBCA77u) >> 24; }
+// The tag hashes 5 bytes: a hit is most likely a match of 5 or more, and the many 4-byte
+// matches of text (which rarely pay against a near short match) cost no input read.
+inline uint32_t main_tag_at(const unsigned char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    v &= 0xFFFFFFFFFFull;
+    return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> 56);
+}
 inline uint32_t near_bucket(const MatchFinder& f, uint32_t four) {
     return static_cast<uint32_t>((uint64_t((four & 0xFFFFFF) * 0x9E3779B1u) * f.nearBuckets) >> 32);
 }
@@ -85,7 +93,7 @@ inline void match_finder_insert(MatchFinder& f, uint32_t position) {
     uint32_t four = read_le32(f.in + position);
     uint32_t* bucket = f.main + size_t(main_bucket(f, four)) * MAIN_SLOTS;
     uint32_t slot = bucket[MAIN_ENTRIES];
-    bucket[slot] = (main_tag(four) << 24) | (position & POSITION_BITS_MASK);
+    bucket[slot] = (main_tag_at(f.in + position) << 24) | (position & POSITION_BITS_MASK);
     bucket[MAIN_ENTRIES] = slot + 1 == MAIN_ENTRIES ? 0 : slot + 1;
     uint16_t* nearBucket = f.near + size_t(near_bucket(f, four)) * NEAR_SLOTS;
     uint16_t nearSlot = nearBucket[NEAR_ENTRIES];
@@ -182,7 +190,7 @@ inline Match match_finder_find(const MatchFinder& f, uint32_t position, uint32_t
 
     // Longest of the tagged candidates, the nearer one on a tie.
     const uint32_t* bucket = f.main + size_t(main_bucket(f, four)) * MAIN_SLOTS;
-    unsigned hits = tag_hits(bucket, main_tag(four));
+    unsigned hits = tag_hits(bucket, main_tag_at(here));
     uint32_t longKey = 0;
     while (hits) {
         unsigned slot = static_cast<unsigned>(__builtin_ctz(hits));
