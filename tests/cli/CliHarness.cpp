@@ -77,6 +77,9 @@ RunResult RunTool(const std::string& binary, const std::vector<std::string>& arg
                          static_cast<rlim_t>(addressSpaceLimit)};
             setrlimit(RLIMIT_AS, &limit);
         }
+        // The tools keep their buffers until the process ends, by design; in a sanitizer build
+        // a leak report at exit would change the status and cut standard output short.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& arg : args)
