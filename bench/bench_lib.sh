@@ -19,27 +19,34 @@ cut_at_line_end() {
     truncate -s "$keep" "$file"
 }
 
-# Builds whichever corpus is missing; needs linux-source-6.1 and dict-gcide.
-build_corpora() {
+# Each builds its corpus when it is missing: the first needs linux-source-6.1, the second
+# dict-gcide.
+build_linux_corpus() {
     mkdir -p "$corpus"
-    if [ ! -s "$linux" ]; then
-        echo "building $linux"
-        work=$(mktemp -d)
-        trap 'rm -rf "$work"' EXIT
-        tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$work" --wildcards '*.c' '*.h'
-        (cd "$work" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
-            xargs -0 cat) > "$linux.part"
-        cut_at_line_end "$linux.part"
-        mv "$linux.part" "$linux"
-        rm -rf "$work"
-        trap - EXIT
-    fi
-    if [ ! -s "$gcide" ]; then
-        echo "building $gcide"
-        zcat /usr/share/dictd/gcide.dict.dz > "$gcide.part"
-        cut_at_line_end "$gcide.part"
-        mv "$gcide.part" "$gcide"
-    fi
+    [ -s "$linux" ] && return 0
+    echo "building $linux"
+    local work
+    work=$(mktemp -d)
+    tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$work" --wildcards '*.c' '*.h'
+    (cd "$work" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
+        xargs -0 cat) > "$linux.part"
+    rm -rf "$work"
+    cut_at_line_end "$linux.part"
+    mv "$linux.part" "$linux"
+}
+
+build_gcide_corpus() {
+    mkdir -p "$corpus"
+    [ -s "$gcide" ] && return 0
+    echo "building $gcide"
+    zcat /usr/share/dictd/gcide.dict.dz > "$gcide.part"
+    cut_at_line_end "$gcide.part"
+    mv "$gcide.part" "$gcide"
+}
+
+build_corpora() {
+    build_linux_corpus
+    build_gcide_corpus
 }
 
 # Seconds taken by a command. Its output goes to a file, not /dev/null, because grep stops

@@ -16,11 +16,7 @@ cmake --build "$build" --target qlz_bench -j"$(nproc)" >/dev/null || exit 1
 cmake --build "$build" --target Selvor -j"$(nproc)" >/dev/null 2>&1 || echo "note: Selvor did not build"
 
 . "$here/bench_lib.sh"
-mkdir -p "$corpus"
-if [ ! -s "$gcide" ]; then
-    echo "building $gcide"
-    zcat /usr/share/dictd/gcide.dict.dz > "$gcide.part" && mv "$gcide.part" "$gcide"
-fi
+build_gcide_corpus
 input=$gcide
 input_size=$(stat -c %s "$input")
 out=$corpus/lz_bench
