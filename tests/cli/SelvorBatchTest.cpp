@@ -99,6 +99,9 @@ std::vector<BatchCase> Cases()
          Decoding("t.qlz") + Wild("*fox*", 4) + Decoding("bad.qlz") + "Selvor: Damaged archive " +
              "bad.qlz: " + qlz_result_text(QLZ_ERROR_BAD_FLAGS) + ".\n",
          1, kFoxLines},
+        {"archive that cannot be read", "t.qlz\nadir\n", "fox\n", {{"t.qlz", archive}},
+         Decoding("t.qlz") + Exact("fox", 4) + Decoding("adir") + "Selvor: Can't read adir file.\n",
+         1, ""},
         {"archive cut short", "cut.qlz\n", "fox\n",
          {{"cut.qlz", archive.substr(0, archive.size() - 1)}},
          Decoding("cut.qlz") + "Selvor: Damaged archive cut.qlz: " +
@@ -116,6 +119,7 @@ TEST_P(SelvorBatch, BatchFilesTable)
         TempDir dir;
         dir.write("Selvor.lst", *c.list);
         dir.write("Selvor.ini", *c.patterns);
+        std::filesystem::create_directory(dir.file("adir"));
         for (const auto& [name, bytes] : c.files)
             dir.write(name, bytes);
         RunResult run = RunTool(GetParam(), {"_"}, dir.path());
@@ -130,15 +134,18 @@ TEST_P(SelvorBatch, MissingBatchFiles)
 {
     struct Case {
         const char* name;
-        bool list, patterns, logIsFolder;
+        bool list, patterns;
+        const char* folder;  // a batch file's name taken by a folder, or null
         std::string out;
     };
     const Case cases[] = {
-        {"no list file", false, true, false, "Selvor: Can't open file Selvor.lst.\n"},
-        {"no pattern file", true, false, false,
+        {"no list file", false, true, nullptr, "Selvor: Can't open file Selvor.lst.\n"},
+        {"no pattern file", true, false, nullptr,
          "Size of Selvor.lst: 6\nSelvor: Can't open file Selvor.ini.\n"},
-        {"log cannot be created", true, true, true,
+        {"log cannot be created", true, true, "Selvor.log",
          "Size of Selvor.lst: 6\nSize of Selvor.ini: 4\nSelvor: Can't open file Selvor.log.\n"},
+        {"list file that cannot be read", false, true, "Selvor.lst",
+         "Selvor: Can't read file Selvor.lst.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,8 +154,8 @@ TEST_P(SelvorBatch, MissingBatchFiles)
             dir.write("Selvor.lst", "t.qlz\n");
         if (c.patterns)
             dir.write("Selvor.ini", "fox\n");
-        if (c.logIsFolder)
-            std::filesystem::create_directory(dir.file("Selvor.log"));
+        if (c.folder)
+            std::filesystem::create_directory(dir.file(c.folder));
         RunResult run = RunTool(GetParam(), {"_"}, dir.path());
         EXPECT_EQ(run.out, kBanner + c.out);
         EXPECT_EQ(run.status, 1);

@@ -2,6 +2,7 @@
 // banner, exit status, and the files left in the work directory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "Archives.h"
@@ -105,6 +106,8 @@ std::vector<ModeCase> Cases()
          "Selvor: Can't open missing.qlz file.\n", 1, {{"out.txt", std::nullopt}}},
         {"E with a missing input", {"E", "missing.txt", "out"}, {},
          "Selvor: Can't open missing.txt file.\n", 1, {}},
+        {"e of a folder", {"e", "adir", "out.qlz"}, {}, "Selvor: Can't read adir file.\n", 1,
+         {{"out.qlz", std::nullopt}}},
         {"e into a folder that does not exist", {"e", "in.txt", "nodir/out.qlz"},
          {{"in.txt", kText}},
          Compressed(kText.size(), text.size()) + "Selvor: Can't create nodir/out.qlz file.\n", 1,
@@ -140,6 +143,7 @@ TEST_P(SelvorModes, CommandLineTable)
     for (const ModeCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
+        std::filesystem::create_directory(dir.file("adir"));
         for (const auto& [name, bytes] : c.filesIn)
             dir.write(name, bytes);
         RunResult run = RunTool(GetParam(), c.args, dir.path());
