@@ -15,7 +15,7 @@ echo "Restored file is identical to the sample."
 echo
 
 printf 'sample.txt.QuickLZ\n' > Selvor.lst
-printf 'Moses\nthe LORD\n*Pharaoh*\n  $ And God said*\n' > Selvor.ini
+printf '%s\n' 'Moses' 'the LORD' '*Pharaoh*' '  % And God said*' > Selvor.ini
 "$build/Selvor" _
 echo
 echo "Selvor.log holds $(wc -l < Selvor.log) matching lines; the first three:"
