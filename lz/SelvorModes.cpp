@@ -42,11 +42,14 @@ static char* Allocate(size_t size)
     return block;
 }
 
-// Reads the whole measured input and closes it.
-static char* ReadInput(FILE* stream, size_t size, const char* name)
+// Opens, measures and reads a whole input; reports and returns null when any step fails.
+static char* ReadWholeInput(const char* name, size_t* size)
 {
-    char* data = Allocate(size);
-    if (data != nullptr && std::fread(data, 1, size, stream) != size) {
+    FILE* stream = OpenInput(name, size);
+    if (stream == nullptr)
+        return nullptr;
+    char* data = Allocate(*size);
+    if (data != nullptr && std::fread(data, 1, *size, stream) != *size) {
         std::printf("Selvor: Can't read %s file.\n", name);
         data = nullptr;
     }
@@ -72,10 +75,7 @@ static int WriteOutput(const char* name, const char* data, size_t size)
 int CompressFile(const char* inputName, const char* outputName, bool writeOutput)
 {
     size_t size = 0;
-    FILE* input = OpenInput(inputName, &size);
-    if (input == nullptr)
-        return 1;
-    char* source = ReadInput(input, size, inputName);
+    char* source = ReadWholeInput(inputName, &size);
     if (source == nullptr)
         return 1;
     char* result = Allocate(size + QLZ_BUFFER_PADDING);
@@ -93,10 +93,7 @@ int CompressFile(const char* inputName, const char* outputName, bool writeOutput
 int DecompressFile(const char* inputName, const char* outputName, bool writeOutput)
 {
     size_t archiveSize = 0;
-    FILE* input = OpenInput(inputName, &archiveSize);
-    if (input == nullptr)
-        return 1;
-    char* archive = ReadInput(input, archiveSize, inputName);
+    char* archive = ReadWholeInput(inputName, &archiveSize);
     if (archive == nullptr)
         return 1;
 
