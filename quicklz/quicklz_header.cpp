@@ -40,11 +40,11 @@ QlzResult qlz_read_header(const char* source, size_t sourceSize, size_t* compres
 const char* qlz_result_text(QlzResult result) {
     switch (result) {
         case QLZ_OK: return "ok";
-        case QLZ_ERROR_SHORT_HEADER: return "block shorter than its header";
-        case QLZ_ERROR_BAD_FLAGS: return "not a QuickLZ level-3 block without streaming buffer";
-        case QLZ_ERROR_SIZE_MISMATCH: return "block size below its header or beyond the bytes given";
-        case QLZ_ERROR_CORRUPT: return "corrupt block";
-        case QLZ_ERROR_DESTINATION_SMALL: return "destination too small for the block";
+        case QLZ_ERROR_SHORT_HEADER: return "shorter than a block header";
+        case QLZ_ERROR_BAD_FLAGS: return "not a QuickLZ level-3 block";
+        case QLZ_ERROR_SIZE_MISMATCH: return "block size in the header does not fit the data";
+        case QLZ_ERROR_CORRUPT: return "corrupt block data";
+        case QLZ_ERROR_DESTINATION_SMALL: return "decoded size exceeds the room for it";
     }
     return "unknown result";
 }
