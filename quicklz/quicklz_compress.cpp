@@ -64,10 +64,27 @@ inline unsigned char* writer_finish(BlockWriter& w) {
 // lookup costs more than it saves.
 constexpr uint32_t LAZY_LIMIT = 32;
 
+// Positions inside a taken match that go into the tables: the first few, where the next
+// repeats of short phrases start, and the last few, whose bytes lead into what follows. The
+// middle of a long match seldom starts a better one, and skipping it saves the insertions.
+constexpr size_t MATCH_HEAD_INSERTS = 8;
+constexpr size_t MATCH_TAIL_INSERTS = 2;
+
 // Longest match allowed at p: it must end by S - 4.
 inline uint32_t length_limit(size_t size, size_t p) {
     size_t room = size - LITERAL_END - p;
     return room > MAX_MATCH ? MAX_MATCH : static_cast<uint32_t>(room);
+}
+
+// Inserts the chosen positions of [from, end), none past lastStart.
+inline void insert_inside_match(MatchFinder& f, size_t from, size_t end, size_t lastStart) {
+    if (end > lastStart + 1) end = lastStart + 1;
+    if (from >= end) return;
+    size_t headEnd = from + MATCH_HEAD_INSERTS < end ? from + MATCH_HEAD_INSERTS : end;
+    size_t q = from;
+    for (; q < headEnd; q++) match_finder_insert(f, static_cast<uint32_t>(q));
+    if (end - q > MATCH_TAIL_INSERTS) q = end - MATCH_TAIL_INSERTS;
+    for (; q < end; q++) match_finder_insert(f, static_cast<uint32_t>(q));
 }
 
 // Compresses into the payload; returns its end, or nullptr when it would not beat storing.
@@ -105,9 +122,7 @@ unsigned char* compress_payload(const unsigned char* in, size_t size, unsigned c
             }
             if (!writer_match(w, current)) return nullptr;
             match_finder_taken(f, current);
-            for (size_t q = p + 2; q < p + current.length && q <= lastStart; q++) {
-                match_finder_insert(f, static_cast<uint32_t>(q));
-            }
+            insert_inside_match(f, p + 2, p + current.length, lastStart);
             p += current.length;
         }
     }

@@ -1,6 +1,6 @@
 // Finds earlier occurrences of the bytes at a position, inside the compressor's scratch area.
-// Two bucketed tables share the scratch, each bucket one cache line or half of one with its
-// FIFO counter inside, so an insertion touches one line per table:
+// Two bucketed tables share the scratch, each bucket half a cache line or less with its FIFO
+// counter inside, so an insertion touches one line per table:
 // - the main table, keyed by a hash of 4 bytes; entries carry 8 bits of a hash of 5 bytes (a
 //   tag), so most candidates shorter than 5 are dropped without touching the input;
 // - the near table, keyed by 3 bytes, 16-bit positions of the last ~16K bytes: it finds the short
@@ -19,10 +19,12 @@
 
 namespace qlz {
 
-// Main bucket: MAIN_SLOTS - 1 entries and the counter in the last word.
-constexpr unsigned MAIN_SLOTS = 16;
+// Main bucket: MAIN_SLOTS - 1 entries and the counter in the last word. Seven entries rather
+// than fifteen halve the candidates a lookup checks for a few percent of ratio on text; twice
+// the buckets keep the table's size.
+constexpr unsigned MAIN_SLOTS = 8;
 constexpr unsigned MAIN_ENTRIES = MAIN_SLOTS - 1;
-constexpr size_t MAIN_BUCKETS = 3640;
+constexpr size_t MAIN_BUCKETS = 7280;
 // Near bucket: NEAR_SLOTS - 1 16-bit positions and the counter in the last one.
 constexpr unsigned NEAR_SLOTS = 8;
 constexpr unsigned NEAR_ENTRIES = NEAR_SLOTS - 1;
@@ -182,8 +184,9 @@ inline Match match_finder_find(const MatchFinder& f, uint32_t position, uint32_t
     if (window < MIN_OFFSET) return best;
 
     // A long repeat goes on at the offset of the match before: try it first, it costs no lookup.
+    // The lazy step skips it: it seldom beats the match already in hand.
     for (uint32_t offset : f.recentOffset) {
-        if (offset - MIN_OFFSET > window - MIN_OFFSET) continue;
+        if (minLength != 0 || offset - MIN_OFFSET > window - MIN_OFFSET) continue;
         Match m{match_length_at(here, here - offset, limit), offset};
         if (m.length > minLength && m.length >= MIN_MATCH) keep_better(best, bestGain, m);
     }
@@ -197,6 +200,9 @@ inline Match match_finder_find(const MatchFinder& f, uint32_t position, uint32_t
         hits &= hits - 1;
         uint32_t offset = (position - bucket[slot]) & POSITION_BITS_MASK;
         if (offset - MIN_OFFSET > window - MIN_OFFSET) continue;
+        // Only a match longer than minLength counts: its last 4 needed bytes reject most
+        // candidates in one compare (the reads end at position + minLength + 1 < size).
+        if (minLength >= 4 && read_le32(here + minLength - 3) != read_le32(here - offset + minLength - 3)) continue;
         uint32_t length = match_length_at(here, here - offset, limit);
         uint32_t key = (length << 17) | (MAX_OFFSET - offset);
         longKey = key > longKey ? key : longKey;
