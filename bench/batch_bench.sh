@@ -1,6 +1,6 @@
 #!/bin/bash
 # Whole `Selvor _` runs over a list of archives of the corpora: the Linux sources split at line
-# ends into four parts of about 100 MB, and the GCIDE text. Standard output is line-buffered and
+# ends into parts of 100 MB, and the GCIDE text. Standard output is line-buffered and
 # every line time-stamped as it arrives, so the decoding time of each archive (from its
 # "Decompressing" line to its first pattern line) and the time of each pattern (from its
 # "searching" line to its count) come out separately. Next to each: ripgrep on the
@@ -8,15 +8,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
-build=${BUILD_DIR:-$root/build}
-
-sh "$root/scripts/install-deps.sh" linux-source-6.1 dict-gcide ripgrep coreutils cmake g++ xz-utils
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target Selvor -j"$(nproc)" >/dev/null
-selvor=$build/Selvor
-
 . "$here/bench_lib.sh"
+prepare linux-source-6.1 dict-gcide ripgrep coreutils xz-utils -- Selvor
+selvor=$build/Selvor
 build_corpora
 
 batch=$corpus/batch

@@ -1,12 +1,26 @@
-# Shared by the benchmark scripts: the two corpora built from Debian packages and small timing
-# helpers. Expects $here (the bench folder); sets $corpus, $linux and $gcide.
+# Shared by the benchmark scripts: the release build, the two corpora built from Debian packages
+# and small timing helpers. Expects $here (the bench folder); sets $root, $build, $corpus,
+# $linux and $gcide.
 # Linux 6.1 *.c and *.h files, concatenated in sorted path order and cut at a line end to
 # 402,653,184 bytes; the GCIDE dictionary text, 39,952,321 bytes.
+root=$(cd "$here/.." && pwd)
+build=${BUILD_DIR:-$root/build}
 corpus=$here/corpus
 limit=402653184
 linux=$corpus/linux-6.1-c-h.txt
 gcide=$corpus/gcide.txt
 
+
+# Installs the Debian packages named (beside the build tools) and builds the targets named after
+# "--" in the release build.
+prepare() {
+    local packages=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do packages+=("$1"); shift; done
+    shift
+    sh "$root/scripts/install-deps.sh" cmake g++ "${packages[@]}" || return 1
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || return 1
+    cmake --build "$build" -j"$(nproc)" --target "$@" >/dev/null
+}
 
 # Cuts a file in place to at most $limit bytes, ending after its last LF when it was cut.
 cut_at_line_end() {

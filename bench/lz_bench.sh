@@ -6,16 +6,10 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
-build=${BUILD_DIR:-$root/build}
 runs=${RUNS:-3}
-
-sh "$root/scripts/install-deps.sh" lz4 gzip dict-gcide cmake g++ || exit 1
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
-cmake --build "$build" --target qlz_bench -j"$(nproc)" >/dev/null || exit 1
-cmake --build "$build" --target Selvor -j"$(nproc)" >/dev/null 2>&1 || echo "note: Selvor did not build"
-
 . "$here/bench_lib.sh"
+prepare lz4 gzip dict-gcide -- qlz_bench || exit 1
+prepare -- Selvor || echo "note: Selvor did not build"
 build_gcide_corpus
 input=$gcide
 input_size=$(stat -c %s "$input")

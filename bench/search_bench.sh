@@ -12,16 +12,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
-build=${BUILD_DIR:-$root/build}
-
-sh "$root/scripts/install-deps.sh" linux-source-6.1 dict-gcide ripgrep grep cmake g++ xz-utils
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target search_bench -j"$(nproc)" >/dev/null
-bench=$build/bench/search/search_bench
-
 . "$here/bench_lib.sh"
+prepare linux-source-6.1 dict-gcide ripgrep grep xz-utils -- search_bench
+bench=$build/bench/search/search_bench
 build_corpora
 
 
