@@ -77,14 +77,14 @@ inline uint32_t length_limit(size_t size, size_t p) {
 }
 
 // Inserts the chosen positions of [from, end), none past lastStart.
-inline void insert_inside_match(MatchFinder& f, size_t from, size_t end, size_t lastStart) {
+inline void insert_inside_match(const MatchFinder& f, size_t from, size_t end, size_t lastStart) {
     if (end > lastStart + 1) end = lastStart + 1;
     if (from >= end) return;
     size_t headEnd = from + MATCH_HEAD_INSERTS < end ? from + MATCH_HEAD_INSERTS : end;
     size_t q = from;
-    for (; q < headEnd; q++) match_finder_insert(f, static_cast<uint32_t>(q));
+    for (; q < headEnd; q++) match_finder_insert_at(f, static_cast<uint32_t>(q));
     if (end - q > MATCH_TAIL_INSERTS) q = end - MATCH_TAIL_INSERTS;
-    for (; q < end; q++) match_finder_insert(f, static_cast<uint32_t>(q));
+    for (; q < end; q++) match_finder_insert_at(f, static_cast<uint32_t>(q));
 }
 
 // Compresses into the payload; returns its end, or nullptr when it would not beat storing.
@@ -100,8 +100,9 @@ unsigned char* compress_payload(const unsigned char* in, size_t size, unsigned c
         bool haveCurrent = false;
         while (p <= lastStart) {
             if (!haveCurrent) {
-                current = match_finder_find(f, static_cast<uint32_t>(p), length_limit(size, p), 0);
-                match_finder_insert(f, static_cast<uint32_t>(p));
+                const PositionKeys keys = position_keys(f, static_cast<uint32_t>(p));
+                current = match_finder_find(f, keys, static_cast<uint32_t>(p), length_limit(size, p));
+                match_finder_insert(keys);
             }
             haveCurrent = false;
             if (match_gain(current) <= 0) {
@@ -110,8 +111,10 @@ unsigned char* compress_payload(const unsigned char* in, size_t size, unsigned c
                 continue;
             }
             if (p + 1 <= lastStart && current.length < LAZY_LIMIT) {
-                Match next = match_finder_find(f, static_cast<uint32_t>(p + 1), length_limit(size, p + 1), current.length);
-                match_finder_insert(f, static_cast<uint32_t>(p + 1));
+                const PositionKeys keys = position_keys(f, static_cast<uint32_t>(p + 1));
+                Match next = match_finder_find_longer(f, keys, static_cast<uint32_t>(p + 1), length_limit(size, p + 1),
+                                                      current.length);
+                match_finder_insert(keys);
                 if (match_gain(next) > match_gain(current)) {
                     if (!writer_literal(w, in[p])) return nullptr;
                     p++;

@@ -5,6 +5,8 @@
 //   tag), so most candidates shorter than 5 are dropped without touching the input;
 // - the near table, keyed by 3 bytes, 16-bit positions of the last ~16K bytes: it finds the short
 //   matches at small offsets that the format codes in one or two bytes.
+// A position's hashes are computed once (PositionKeys) and serve its lookup and its insertion;
+// the lazy step has its own lookup, which asks only the main table for a longer match.
 #pragma once
 
 #include "quicklz/quicklz.h"
@@ -91,16 +93,40 @@ inline uint32_t near_bucket(const MatchFinder& f, uint32_t four) {
     return static_cast<uint32_t>((uint64_t((four & 0xFFFFFF) * 0x9E3779B1u) * f.nearBuckets) >> 32);
 }
 
-inline void match_finder_insert(MatchFinder& f, uint32_t position) {
-    uint32_t four = read_le32(f.in + position);
-    uint32_t* bucket = f.main + size_t(main_bucket(f, four)) * MAIN_SLOTS;
-    uint32_t slot = bucket[MAIN_ENTRIES];
-    bucket[slot] = (main_tag_at(f.in + position) << 24) | (position & POSITION_BITS_MASK);
-    bucket[MAIN_ENTRIES] = slot + 1 == MAIN_ENTRIES ? 0 : slot + 1;
-    uint16_t* nearBucket = f.near + size_t(near_bucket(f, four)) * NEAR_SLOTS;
-    uint16_t nearSlot = nearBucket[NEAR_ENTRIES];
-    nearBucket[nearSlot] = static_cast<uint16_t>(position);
-    nearBucket[NEAR_ENTRIES] = static_cast<uint16_t>(nearSlot + 1 == NEAR_ENTRIES ? 0 : nearSlot + 1);
+// Everything a position's lookup and insertion need from its bytes, hashed once.
+struct PositionKeys {
+    uint32_t four;         // the 4 bytes at the position
+    uint32_t mainEntry;    // tag << 24 | low position bits, as the main table stores it
+    uint32_t* mainBucket;
+    uint16_t* nearBucket;
+};
+
+// Forced inline: the parse calls this at every position, and a call would cost as much as the work.
+__attribute__((always_inline)) inline PositionKeys position_keys(const MatchFinder& f, uint32_t position) {
+    PositionKeys k;
+    k.four = read_le32(f.in + position);
+    k.mainEntry = (main_tag_at(f.in + position) << 24) | (position & POSITION_BITS_MASK);
+    k.mainBucket = f.main + size_t(main_bucket(f, k.four)) * MAIN_SLOTS;
+    k.nearBucket = f.near + size_t(near_bucket(f, k.four)) * NEAR_SLOTS;
+    return k;
+}
+
+// Next FIFO slot after slot, for buckets of 7 entries: a load instead of a compare and
+// select, and no jump (the near counter's wrap is taken at random, a costly mispredict).
+constexpr uint8_t NEXT_SLOT[8] = {1, 2, 3, 4, 5, 6, 0, 0};
+static_assert(MAIN_ENTRIES == 7 && NEAR_ENTRIES == 7, "NEXT_SLOT wraps after 7 entries");
+
+__attribute__((always_inline)) inline void match_finder_insert(const PositionKeys& k) {
+    uint32_t slot = k.mainBucket[MAIN_ENTRIES];
+    k.mainBucket[slot] = k.mainEntry;
+    k.mainBucket[MAIN_ENTRIES] = NEXT_SLOT[slot];
+    uint32_t nearSlot = k.nearBucket[NEAR_ENTRIES];
+    k.nearBucket[nearSlot] = static_cast<uint16_t>(k.mainEntry);
+    k.nearBucket[NEAR_ENTRIES] = NEXT_SLOT[nearSlot];
+}
+
+inline void match_finder_insert_at(const MatchFinder& f, uint32_t position) {
+    match_finder_insert(position_keys(f, position));
 }
 
 // The parse tells the finder each match it takes.
@@ -142,9 +168,13 @@ inline unsigned tag_hits(const uint32_t* bucket, uint32_t tag) {
     return hits & ((1u << MAIN_ENTRIES) - 1);
 }
 
-// Bits a match costs in the block: its token plus its control bit.
+// Bits a match costs in the block: its token plus its control bit. The token size is
+// match_token_bytes() worked out with compares instead of jumps, since the lengths and offsets
+// of candidates come in no order a predictor can follow.
 inline uint32_t match_cost_bits(uint32_t length, uint32_t offset) {
-    return match_token_bytes(length, offset) * 8 + 1;
+    const uint32_t three = 1 + uint32_t(offset > 63) + uint32_t(offset > 16383);
+    const uint32_t longer = 2 + uint32_t((length > 18) | (offset > 1023)) + uint32_t(length > 33);
+    return (length == 3 ? three : longer) * 8 + 1;
 }
 // Bits saved against sending the same bytes as literals (9 bits each).
 inline int match_gain(const Match& m) {
@@ -172,56 +202,72 @@ inline uint32_t match_length_at(const unsigned char* here, const unsigned char* 
     return 8 + common_length(here + 8, there + 8, limit - 8);
 }
 
-// The candidate that saves the most bits at position, with length at most limit (>= 8 bytes
-// readable at position). Only matches longer than minLength count; a caller that has a
-// match already (the lazy step) passes its length and skips the short-match table.
-inline Match match_finder_find(const MatchFinder& f, uint32_t position, uint32_t limit, uint32_t minLength) {
+// Longest tagged candidate of the main bucket longer than minLength (the nearer one on a tie),
+// or length 0. With minLength >= 4 the candidate's last needed 4 bytes reject most in one
+// compare (the reads end at position + minLength + 1, inside the input).
+__attribute__((always_inline)) inline Match longest_in_bucket(const MatchFinder& f, const PositionKeys& k,
+                                                              uint32_t position, uint32_t window, uint32_t limit,
+                                                              uint32_t minLength) {
     const unsigned char* here = f.in + position;
-    const uint32_t four = read_le32(here);
+    unsigned hits = tag_hits(k.mainBucket, k.mainEntry >> 24);
+    uint32_t longKey = 0;
+    while (hits) {
+        unsigned slot = static_cast<unsigned>(__builtin_ctz(hits));
+        hits &= hits - 1;
+        uint32_t offset = (position - k.mainBucket[slot]) & POSITION_BITS_MASK;
+        if (offset - MIN_OFFSET > window - MIN_OFFSET) continue;
+        if (minLength >= 4 && read_le32(here + minLength - 3) != read_le32(here - offset + minLength - 3)) continue;
+        uint32_t length = match_length_at(here, here - offset, limit);
+        uint32_t key = (length << 17) | (MAX_OFFSET - offset);
+        longKey = key > longKey ? key : longKey;
+    }
+    if ((longKey >> 17) <= minLength) return Match{0, 0};
+    return Match{longKey >> 17, MAX_OFFSET - (longKey & MAX_OFFSET)};
+}
+
+// The candidate that saves the most bits at position, with length at most limit (>= 8 bytes
+// readable at position): the last two offsets first, then the main table, and the near table
+// when nothing of SHORT_MATCH_LIMIT bytes turned up.
+__attribute__((always_inline)) inline Match match_finder_find(const MatchFinder& f, const PositionKeys& k,
+                                                              uint32_t position, uint32_t limit) {
+    const unsigned char* here = f.in + position;
     const uint32_t window = position < MAX_OFFSET ? position : MAX_OFFSET;
     Match best{0, 0};
     int bestGain = 0;
     if (window < MIN_OFFSET) return best;
 
     // A long repeat goes on at the offset of the match before: try it first, it costs no lookup.
-    // The lazy step skips it: it seldom beats the match already in hand.
     for (uint32_t offset : f.recentOffset) {
-        if (minLength != 0 || offset - MIN_OFFSET > window - MIN_OFFSET) continue;
+        if (offset - MIN_OFFSET > window - MIN_OFFSET) continue;
         Match m{match_length_at(here, here - offset, limit), offset};
-        if (m.length > minLength && m.length >= MIN_MATCH) keep_better(best, bestGain, m);
+        if (m.length >= MIN_MATCH) keep_better(best, bestGain, m);
     }
 
-    // Longest of the tagged candidates, the nearer one on a tie.
-    const uint32_t* bucket = f.main + size_t(main_bucket(f, four)) * MAIN_SLOTS;
-    unsigned hits = tag_hits(bucket, main_tag_at(here));
-    uint32_t longKey = 0;
-    while (hits) {
-        unsigned slot = static_cast<unsigned>(__builtin_ctz(hits));
-        hits &= hits - 1;
-        uint32_t offset = (position - bucket[slot]) & POSITION_BITS_MASK;
-        if (offset - MIN_OFFSET > window - MIN_OFFSET) continue;
-        // Only a match longer than minLength counts: its last 4 needed bytes reject most
-        // candidates in one compare (the reads end at position + minLength + 1 < size).
-        if (minLength >= 4 && read_le32(here + minLength - 3) != read_le32(here - offset + minLength - 3)) continue;
-        uint32_t length = match_length_at(here, here - offset, limit);
-        uint32_t key = (length << 17) | (MAX_OFFSET - offset);
-        longKey = key > longKey ? key : longKey;
-    }
-    if ((longKey >> 17) > minLength && (longKey >> 17) >= MIN_MATCH)
-        keep_better(best, bestGain, Match{longKey >> 17, MAX_OFFSET - (longKey & MAX_OFFSET)});
-    if (best.length >= SHORT_MATCH_LIMIT || minLength >= MIN_MATCH) return best;
+    Match m = longest_in_bucket(f, k, position, window, limit, 0);
+    if (m.length >= MIN_MATCH) keep_better(best, bestGain, m);
+    if (best.length >= SHORT_MATCH_LIMIT) return best;
 
     // No long match: the nearest 3-byte match may still pay (a 1- or 2-byte token).
     const uint32_t nearWindow = window < NEAR_WINDOW ? window : NEAR_WINDOW;
-    const uint16_t* nearBucket = f.near + size_t(near_bucket(f, four)) * NEAR_SLOTS;
     uint32_t nearest = 0xFFFFFFFFu;
     for (unsigned slot = 0; slot < NEAR_ENTRIES; slot++) {
-        uint32_t offset = (position - nearBucket[slot]) & 0xFFFF;
+        uint32_t offset = (position - k.nearBucket[slot]) & 0xFFFF;
         if (offset - MIN_OFFSET > nearWindow - MIN_OFFSET || offset >= nearest) continue;
-        if (((read_le32(here - offset) ^ four) & 0xFFFFFF) == 0) nearest = offset;
+        if (((read_le32(here - offset) ^ k.four) & 0xFFFFFF) == 0) nearest = offset;
     }
     if (nearest != 0xFFFFFFFFu) keep_better(best, bestGain, Match{match_length_at(here, here - nearest, limit), nearest});
     return best;
+}
+
+// The lazy step's lookup at position, one byte after a match of minLength (>= MIN_MATCH, so
+// position > MIN_OFFSET): only a longer match can save more, so the near table (3-byte matches)
+// and the last offsets (seldom better than the match in hand) are not asked. Returns the
+// longest candidate longer than minLength, or length 0; the caller weighs its saving.
+__attribute__((always_inline)) inline Match match_finder_find_longer(const MatchFinder& f, const PositionKeys& k,
+                                                                     uint32_t position, uint32_t limit,
+                                                                     uint32_t minLength) {
+    const uint32_t window = position < MAX_OFFSET ? position : MAX_OFFSET;
+    return longest_in_bucket(f, k, position, window, limit, minLength);
 }
 
 }  // namespace qlz
