@@ -30,6 +30,7 @@ static int DecodeListedArchive(char** argv)
     long long archiveSize = StreamSize(stream);
     if (archiveSize < 0) {
         std::printf("Selvor: Can't read %s file.\n", name);
+        std::fclose(stream);
         return 1;
     }
     if (archiveSize > static_cast<long long>(SelvorMaxSizeOfDecodedBuffer))
@@ -45,8 +46,8 @@ static int DecodeListedArchive(char** argv)
     }
 
     // The size limit comes first whenever the header itself is there to be read.
-    size_t headerSize = size > 0 && (archive[0] & 2) ? QLZ_LONG_HEADER_SIZE : QLZ_SHORT_HEADER_SIZE;
-    if (size >= headerSize && qlz_size_decompressed(archive) > SelvorMaxSizeOfDecodedBuffer)
+    if (size > 0 && size >= qlz_header_size(archive) &&
+        qlz_size_decompressed(archive) > SelvorMaxSizeOfDecodedBuffer)
         DecodedFileTooLarge();
 
     size_t decoded = 0;

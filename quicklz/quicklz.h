@@ -31,6 +31,9 @@ enum QlzResult {
 // The output depends on the input alone.
 size_t qlz_compress(const void* source, char* destination, size_t size, char* scratch);
 
+// Length of the header that a block's first byte announces: 3 or 9 bytes.
+size_t qlz_header_size(const char* source);
+
 // Sizes recorded in a block's header; the caller must hold at least the whole header.
 size_t qlz_size_compressed(const char* source);
 size_t qlz_size_decompressed(const char* source);

@@ -170,7 +170,7 @@ QlzResult qlz_decompress_checked(const char* source, size_t sourceSize, void* de
     QLZ_REQUIRE(destinationCapacity >= size, QLZ_ERROR_DESTINATION_SMALL);
 
     const unsigned char* block = reinterpret_cast<const unsigned char*>(source);
-    const size_t headerSize = (block[0] & FLAG_LONG_HEADER) ? QLZ_LONG_HEADER_SIZE : QLZ_SHORT_HEADER_SIZE;
+    const size_t headerSize = qlz_header_size(source);
     unsigned char* out = static_cast<unsigned char*>(destination);
     if ((block[0] & FLAG_COMPRESSED) == 0) {
         QLZ_REQUIRE(total - headerSize == size, QLZ_ERROR_CORRUPT);

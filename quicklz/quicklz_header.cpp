@@ -5,8 +5,8 @@
 
 using namespace qlz;
 
-static size_t header_size_of(unsigned char flags) {
-    return (flags & FLAG_LONG_HEADER) ? QLZ_LONG_HEADER_SIZE : QLZ_SHORT_HEADER_SIZE;
+size_t qlz_header_size(const char* source) {
+    return (source[0] & FLAG_LONG_HEADER) ? QLZ_LONG_HEADER_SIZE : QLZ_SHORT_HEADER_SIZE;
 }
 
 size_t qlz_size_compressed(const char* source) {
@@ -28,7 +28,7 @@ QlzResult qlz_read_header(const char* source, size_t sourceSize, size_t* compres
     QLZ_REQUIRE((flags & FLAG_LEVEL_MASK) == FLAG_LEVEL_3 && (flags & FLAG_ALWAYS_SET) != 0 &&
                     (flags & (FLAG_STREAMING_MASK | FLAG_RESERVED)) == 0,
                 QLZ_ERROR_BAD_FLAGS);
-    size_t headerSize = header_size_of(static_cast<unsigned char>(flags));
+    size_t headerSize = qlz_header_size(source);
     QLZ_REQUIRE(sourceSize >= headerSize, QLZ_ERROR_SHORT_HEADER);
     size_t total = qlz_size_compressed(source);
     QLZ_REQUIRE(total >= headerSize && total <= sourceSize, QLZ_ERROR_SIZE_MISMATCH);

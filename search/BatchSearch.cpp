@@ -66,7 +66,7 @@ int32_t FindByte(const unsigned char* buffer, unsigned char value, uint32_t coun
 
 void SearchPattern()
 {
-    PatternLength = static_cast<int32_t>(std::strlen(reinterpret_cast<char*>(PatternText)));
+    PatternLength = StringLength(PatternText);
     bool wildcard = false;
     for (int i = 0; i < 5 && !wildcard; ++i)
         wildcard = FindByte(PatternText, static_cast<unsigned char>(WildcardChars[i]),
@@ -95,6 +95,7 @@ static FILE* OpenBatchFile(const char* name, const char* prefix, uint32_t* size)
     long long measured = StreamSize(stream);
     if (measured < 0 || measured > 0xFFFFFFFFLL) {
         std::printf("%sCan't read file %s.\n", prefix, name);
+        std::fclose(stream);
         return nullptr;
     }
     *size = static_cast<uint32_t>(measured);
