@@ -208,8 +208,9 @@ TEST_P(SelvorBatch, ReportsAFailedAllocation)
     dir.write("Selvor.lst", "");
     dir.write("Selvor.ini", "");
     RunResult run = RunTool(GetParam(), {"_"}, dir.path(), 512LL << 20);
-    EXPECT_EQ(run.out, kBanner + Head("", "") .substr(0, Head("", "").size() - 3) +
-                           "\nSelvor: Needed memory allocation denied!\n\n");
+    EXPECT_EQ(run.out, kBanner +
+                           "Size of Selvor.lst: 0\nSize of Selvor.ini: 0\n"
+                           "Allocating memory 768 MB ... \nSelvor: Needed memory allocation denied!\n\n");
     EXPECT_EQ(run.status, 1);
 }
 #endif
