@@ -1,6 +1,6 @@
 # Entry points for a fresh Debian 12 machine: `make demo` and `make test` install what is
 # missing, build, and run. The tools land in build/.
-PACKAGES := g++ cmake make libgtest-dev libgmock-dev
+PACKAGES := g++ cmake make libgtest-dev libgmock-dev zlib1g-dev libdivsufsort-dev
 JOBS := $(shell nproc 2>/dev/null || echo 4)
 
 .PHONY: all deps build demo test sanitize clean
