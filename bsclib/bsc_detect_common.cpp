@@ -9,51 +9,43 @@ namespace {
 
 // Weight of each symbol in the prior: small, because byte statistics of a context are sparse.
 const double kPrior = 1.0 / 16;
-const double kBitsPerNat = 1.4426950408889634;
 
 }  // namespace
 
-double bsc_detect_symbol_bits(uint32_t count) {
-    return -(std::lgamma(count + kPrior) - std::lgamma(kPrior)) * kBitsPerNat;
-}
-
-double bsc_detect_context_bits(uint64_t total, int symbols) {
-    const double priorTotal = kPrior * symbols;
-    return (std::lgamma(static_cast<double>(total) + priorTotal) - std::lgamma(priorTotal)) *
-           kBitsPerNat;
-}
-
 double bsc_detect_adaptive_cost(const uint32_t* counts, int contexts, int symbols) {
-    double bits = 0;
+    const double logPriorSymbol = std::lgamma(kPrior);
+    const double priorTotal = kPrior * symbols;
+    const double logPriorTotal = std::lgamma(priorTotal);
+    double nats = 0;
     for (int c = 0; c < contexts; c++) {
         const uint32_t* row = counts + static_cast<size_t>(c) * symbols;
-        uint64_t total = 0;
+        double total = 0;
         for (int x = 0; x < symbols; x++) {
             if (row[x] == 0) continue;
             total += row[x];
-            bits += bsc_detect_symbol_bits(row[x]);
+            nats -= std::lgamma(row[x] + kPrior) - logPriorSymbol;
         }
-        if (total > 0) bits += bsc_detect_context_bits(total, symbols);
+        if (total > 0) nats += std::lgamma(total + priorTotal) - logPriorTotal;
     }
-    return bits;
+    return nats / std::log(2.0);
 }
 
 int bsc_detect_sample_windows(int n, int windowSize, int maxWindows, int* starts, int* length) {
-    if (static_cast<int64_t>(windowSize) * maxWindows >= n || maxWindows < 2) {
-        starts[0] = 0;
-        *length = n;
+    int count = n / windowSize;
+    if (count > maxWindows) count = maxWindows;
+    if (count < 2) {
+        // One window in the middle of the block, all of it when it is short.
+        *length = n < windowSize ? n : windowSize;
+        starts[0] = (n - *length) / 2;
         return 1;
     }
-    // Window i starts at i * span / (count - 1); window count-1-i ends where window i starts,
-    // counted from the other end.
+    // Window i starts at i * span / (count - 1); the second half mirrors the first, so
+    // window count-1-i ends as far from the end as window i starts from the beginning.
     const int64_t span = static_cast<int64_t>(n) - windowSize;
-    for (int i = 0; i < maxWindows; i++) {
-        const int64_t fromStart = i * span / (maxWindows - 1);
-        starts[i] = static_cast<int>(fromStart);
-    }
-    for (int i = (maxWindows + 1) / 2; i < maxWindows; i++) {
-        starts[i] = static_cast<int>(span - starts[maxWindows - 1 - i]);
+    for (int i = 0; i < count; i++) starts[i] = static_cast<int>(i * span / (count - 1));
+    for (int i = (count + 1) / 2; i < count; i++) {
+        starts[i] = static_cast<int>(span - starts[count - 1 - i]);
     }
     *length = windowSize;
-    return maxWindows;
+    return count;
 }
