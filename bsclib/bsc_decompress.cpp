@@ -9,8 +9,8 @@
 #include "bsclib/bsc_payload.h"
 #include "bsclib/libbsc.h"
 
-int bsc_decompress(const unsigned char* input, int inputSize, unsigned char* output,
-                   int outputSize, int features) {
+int bsc_decompress(const unsigned char* input, int inputSize, unsigned char* output, int outputSize,
+                   int features) {
     if (input == nullptr || output == nullptr) return LIBBSC_BAD_PARAMETER;
     BSC_REQUIRE(inputSize >= LIBBSC_HEADER_SIZE);
     BscBlockHeader header;
@@ -26,7 +26,8 @@ int bsc_decompress(const unsigned char* input, int inputSize, unsigned char* out
         std::memmove(output, payload, static_cast<size_t>(header.dataLength));
         return LIBBSC_NO_ERROR;
     }
-    unsigned char* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(payloadLength) + 1));
+    unsigned char* copy =
+        static_cast<unsigned char*>(std::malloc(static_cast<size_t>(payloadLength) + 1));
     if (copy == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
     std::memcpy(copy, payload, static_cast<size_t>(payloadLength));
     const int result = bsc_payload_decode(copy, header, output, features);

@@ -71,8 +71,8 @@ double cut_shortfall(const Segment& left, const Segment& right) {
 int sample_side(const unsigned char* side, int length, unsigned char* out) {
     int starts[kCheckWindows];
     int windowLength = 0;
-    const int windows = bsc_detect_sample_windows(length, kCheckWindowSize, kCheckWindows, starts,
-                                                  &windowLength);
+    const int windows =
+        bsc_detect_sample_windows(length, kCheckWindowSize, kCheckWindows, starts, &windowLength);
     for (int w = 0; w < windows; w++) {
         std::memcpy(out + w * windowLength, side + starts[w], static_cast<size_t>(windowLength));
     }
