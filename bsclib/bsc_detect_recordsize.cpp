@@ -9,7 +9,7 @@
 
 namespace {
 
-const int kWindowSize = 32 * 1024;
+const int kWindowSize = 16 * 1024;
 const int kWindows = 8;
 const int kMaxRecordSize = 4;
 const int kMinimumLength = 64;

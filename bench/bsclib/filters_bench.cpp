@@ -119,22 +119,31 @@ void print_row(const Row& r) {
                 100.0 * r.detectSeconds / r.compressSeconds, r.plainSize, r.filteredSize, gain);
 }
 
-double compress_time(const Bytes& block, long* size) {
-    return best_time(kCompressRuns, [&] { *size = compressed_size(block); });
+// Times the detector (its answer into *answer) and the compression of the plain block; the
+// caller fills in the answer and the size after following it.
+Row measured_row(const char* detector, const std::string& name, const Bytes& block,
+                 const std::function<int()>& detect, int* answer) {
+    Row r{detector, name, "", 0, 0, 0, 0};
+    r.detectSeconds = best_time(kDetectorRuns, [&] { *answer = detect(); });
+    r.compressSeconds = best_time(kCompressRuns, [&] { r.plainSize = compressed_size(block); });
+    r.filteredSize = r.plainSize;
+    return r;
 }
 
 Row segments_row(const std::string& name, const Bytes& block) {
-    Row r{"segments", name, "", 0, 0, 0, 0};
+    const int n = static_cast<int>(block.size());
     int lengths[kMaxSegments];
     int count = 0;
-    r.detectSeconds = best_time(kDetectorRuns, [&] {
-        count = bsc_detect_segments(block.data(), static_cast<int>(block.size()), lengths,
-                                    kMaxSegments, LIBBSC_FEATURE_NONE);
-    });
-    r.compressSeconds = compress_time(block, &r.plainSize);
+    Row r = measured_row(
+        "segments", name, block,
+        [&] {
+            return bsc_detect_segments(block.data(), n, lengths, kMaxSegments, LIBBSC_FEATURE_NONE);
+        },
+        &count);
     r.answer = std::to_string(count) + ":";
+    r.filteredSize = 0;
     long offset = 0;
-    for (int i = 0; i < count && count > 0; i++) {
+    for (int i = 0; i < count; i++) {
         if (i < 3) r.answer += " " + std::to_string(lengths[i]);
         const Bytes part(block.begin() + offset, block.begin() + offset + lengths[i]);
         r.filteredSize += compressed_size(part);
@@ -145,40 +154,31 @@ Row segments_row(const std::string& name, const Bytes& block) {
 }
 
 Row recordsize_row(const std::string& name, const Bytes& block) {
-    Row r{"recordsize", name, "", 0, 0, 0, 0};
+    const int n = static_cast<int>(block.size());
     int size = 0;
-    r.detectSeconds = best_time(kDetectorRuns, [&] {
-        size = bsc_detect_recordsize(block.data(), static_cast<int>(block.size()),
-                                     LIBBSC_FEATURE_NONE);
-    });
-    r.compressSeconds = compress_time(block, &r.plainSize);
+    Row r = measured_row(
+        "recordsize", name, block,
+        [&] { return bsc_detect_recordsize(block.data(), n, LIBBSC_FEATURE_NONE); }, &size);
     r.answer = std::to_string(size);
-    Bytes reordered = block;
     if (size > 1) {
-        bsc_reorder_forward(reordered.data(), static_cast<int>(reordered.size()), size,
-                            LIBBSC_FEATURE_NONE);
+        Bytes reordered = block;
+        bsc_reorder_forward(reordered.data(), n, size, LIBBSC_FEATURE_NONE);
         r.filteredSize = compressed_size(reordered);
-    } else {
-        r.filteredSize = r.plainSize;
     }
     return r;
 }
 
 Row contexts_row(const std::string& name, const Bytes& block) {
-    Row r{"contextsorder", name, "", 0, 0, 0, 0};
+    const int n = static_cast<int>(block.size());
     int order = 0;
-    r.detectSeconds = best_time(kDetectorRuns, [&] {
-        order = bsc_detect_contextsorder(block.data(), static_cast<int>(block.size()),
-                                         LIBBSC_FEATURE_NONE);
-    });
-    r.compressSeconds = compress_time(block, &r.plainSize);
+    Row r = measured_row(
+        "contextsorder", name, block,
+        [&] { return bsc_detect_contextsorder(block.data(), n, LIBBSC_FEATURE_NONE); }, &order);
     r.answer = order == LIBBSC_CONTEXTS_PRECEDING ? "2 (preceding)" : "1 (following)";
     if (order == LIBBSC_CONTEXTS_PRECEDING) {
         Bytes reversed = block;
-        bsc_reverse_block(reversed.data(), static_cast<int>(reversed.size()), LIBBSC_FEATURE_NONE);
+        bsc_reverse_block(reversed.data(), n, LIBBSC_FEATURE_NONE);
         r.filteredSize = compressed_size(reversed);
-    } else {
-        r.filteredSize = r.plainSize;
     }
     return r;
 }
