@@ -67,7 +67,7 @@ void CheckBlock(const uint8_t* data, size_t size)
         return;
     FUZZ_CHECK(headerSize == LIBBSC_HEADER_SIZE);
     FUZZ_CHECK(dataSize >= 0 && blockSize >= LIBBSC_HEADER_SIZE &&
-               blockSize <= dataSize + LIBBSC_HEADER_SIZE);
+               int64_t{blockSize} <= int64_t{dataSize} + LIBBSC_HEADER_SIZE);
     if (dataSize > LargestDataSize)
         return;
 
