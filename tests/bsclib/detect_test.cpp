@@ -80,7 +80,8 @@ Bytes concat(Bytes a, const Bytes& b) {
 
 std::vector<int> segments_of(const Bytes& b, int k) {
     std::vector<int> lengths(static_cast<size_t>(k), -1);
-    const int count = bsc_detect_segments(b.data(), static_cast<int>(b.size()), lengths.data(), k, 0);
+    const int count =
+        bsc_detect_segments(b.data(), static_cast<int>(b.size()), lengths.data(), k, 0);
     EXPECT_GE(count, 1);
     EXPECT_LE(count, k);
     lengths.resize(static_cast<size_t>(count < 1 ? 0 : count));

@@ -92,8 +92,8 @@ TEST(FilterReorder, RefusesBadParameters) {
 }
 
 TEST(FilterReverse, ReversesInPlace) {
-    for (const std::string& s : {std::string(""), std::string("a"), std::string("ab"),
-                                 std::string("abcde")}) {
+    for (const std::string& s :
+         {std::string(""), std::string("a"), std::string("ab"), std::string("abcde")}) {
         Bytes data = bytes_of(s + "#");
         ASSERT_EQ(LIBBSC_NO_ERROR, bsc_reverse_block(data.data(), static_cast<int>(s.size()), 0));
         EXPECT_EQ(bytes_of(std::string(s.rbegin(), s.rend()) + "#"), data) << s;

@@ -139,7 +139,8 @@ TEST(HeaderBlock, RefusesEveryBrokenRule) {
         BscBlockHeader out{};
         EXPECT_EQ(LIBBSC_DATA_CORRUPT, bsc_header_read(h.data(), &out)) << c.name;
         int blockSize = -7, dataSize = -7;
-        EXPECT_EQ(LIBBSC_DATA_CORRUPT, bsc_block_info(h.data(), 24, &blockSize, &dataSize)) << c.name;
+        EXPECT_EQ(LIBBSC_DATA_CORRUPT, bsc_block_info(h.data(), 24, &blockSize, &dataSize))
+            << c.name;
         EXPECT_EQ(-7, blockSize) << c.name;
     }
 }

@@ -91,6 +91,11 @@ TEST(HeaderDecompress, RefusesDamagedOrShortBlocks) {
     EXPECT_EQ(LIBBSC_BAD_PARAMETER, bsc_decompress(block.data(), 124, nullptr, 100, 0));
 }
 
+TEST(HeaderDecompress, EmptyBlockNeedsNoOutputBuffer) {
+    const Bytes block = stored_block(Bytes());
+    EXPECT_EQ(LIBBSC_NO_ERROR, bsc_decompress(block.data(), 24, nullptr, 0, 0));
+}
+
 TEST(HeaderDecompress, CompressedBlockWithFailingCrcNeverReachesThePayload) {
     // A sound header of a BWT block whose payload does not match its dataCrc.
     Bytes block(24 + 10, 0x5A);
