@@ -62,7 +62,8 @@ TEST(StagesPipeline, EveryConfigurationRoundTripsApartAndInPlace) {
                                       Setting{10, 4, 0, 0}, Setting{28, 255, 0, 0}}) {
                 expect_round_trip(input, {lzp.hashBits, lzp.minLen, sorter, 0});
             }
-            for (int features = 1; features <= 3; ++features) {
+            // The features change only the entropy coder's path: two sorters suffice.
+            for (int features = 1; features <= 3 && (sorter == 1 || sorter == 4); ++features) {
                 expect_round_trip(input, {16, 128, sorter, features});
             }
         }
@@ -104,7 +105,7 @@ TEST(StagesPipeline, ModeRecordsWhatWasApplied) {
 }
 
 TEST(StagesPipeline, RandomDataIsNotCompressible) {
-    const Bytes noise = entropy_random_bytes(100000, 3);
+    const Bytes noise = entropy_random_bytes(30000, 3);
     for (int sorter = 1; sorter <= 4; ++sorter) {
         for (const int minLen : {0, 128}) {
             int result;

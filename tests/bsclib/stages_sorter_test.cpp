@@ -23,11 +23,8 @@ struct Sorted {
 Sorted sort_block(const Bytes& in, int order) {
     Sorted s{in, 0};
     const int n = static_cast<int>(in.size());
-    if (order == 0) {
-        s.primaryIndex = bsc_bwt_encode(s.block.data(), n);
-    } else {
-        s.primaryIndex = bsc_st_encode(in.data(), s.block.data(), n, order);
-    }
+    s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n)
+                                : bsc_st_encode(s.block.data(), n, order);
     EXPECT_GE(s.primaryIndex, 0);
     return s;
 }
