@@ -35,20 +35,31 @@ int stage_lzp(const unsigned char* input, unsigned char* output, int n, int hash
     return length;
 }
 
-// Sorts block[0..m) in place and entropy-codes it to body (at most capacity bytes, which may
-// overlap block). Returns the body length, the primary index through primaryIndex, or an
-// error code.
+// Sorts block[0..m) in place and writes the body (the sample rows of the Burrows-Wheeler
+// sorter, then the entropy-coded block; at most capacity bytes, which may overlap block).
+// Returns the body length, the primary index through primaryIndex, or an error code.
 int sort_and_code(unsigned char* block, int m, unsigned char* body, int capacity, int sorter,
                   int features, int* primaryIndex) {
-    *primaryIndex = sorter == LIBBSC_BLOCKSORTER_BWT ? bsc_bwt_encode(block, m)
-                                                     : bsc_st_encode(block, m, sorter + 2);
+    uint32_t sampleRows[32];
+    int samples = 0;
+    if (sorter == LIBBSC_BLOCKSORTER_BWT) {
+        samples = bsc_bwt_sample_count(m);
+        *primaryIndex = bsc_bwt_encode(block, m, sampleRows);
+    } else {
+        *primaryIndex = bsc_st_encode(block, m, sorter + 2);
+    }
     if (*primaryIndex < 0) return *primaryIndex;
+    const int sampleBytes = samples * 4;
+    if (capacity <= sampleBytes) return LIBBSC_NOT_COMPRESSIBLE;
     unsigned char* coded = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity)));
     if (coded == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
-    const int length = bsc_entropy_encode(block, m, coded, capacity, features);
-    if (length > 0) std::memcpy(body, coded, static_cast<size_t>(length));
+    const int length = bsc_entropy_encode(block, m, coded, capacity - sampleBytes, features);
+    if (length > 0) {
+        for (int k = 0; k < samples; ++k) bsc_payload_put_u32(body + 4 * k, sampleRows[k]);
+        std::memcpy(body + sampleBytes, coded, static_cast<size_t>(length));
+    }
     std::free(coded);
-    return length;
+    return length > 0 ? sampleBytes + length : length;
 }
 
 }  // namespace

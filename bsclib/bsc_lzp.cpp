@@ -17,6 +17,7 @@ namespace {
 // A match length is coded as v = length - minLen + 1 >= 1: bytes of 255 while v >= 255,
 // then the rest (0..254); a 0 right after the escape is the escape byte as a literal.
 constexpr int kLengthStep = 255;
+constexpr int kPrefetchDistance = 16;
 
 int effective_hash_bits(int hashBits, int n) {
     int log2n = 0;
@@ -26,15 +27,14 @@ int effective_hash_bits(int hashBits, int n) {
     return hashBits < cap ? hashBits : cap;
 }
 
-uint32_t context_hash(const unsigned char* fourBytes, int bits) {
+uint32_t load_u32(const unsigned char* p) {
     uint32_t x;
-    std::memcpy(&x, fourBytes, 4);
-    return (x * 0x9E3779B1u) >> (32 - bits);
+    std::memcpy(&x, p, 4);
+    return x;
 }
 
-int32_t* new_table(int bits) {
-    return static_cast<int32_t*>(std::calloc(size_t{1} << bits, sizeof(int32_t)));
-}
+// context: the four bytes before the position, the first in the low byte.
+uint32_t context_hash(uint32_t context, int bits) { return (context * 0x9E3779B1u) >> (32 - bits); }
 
 // The rarest byte value, so that escaping its literals costs least.
 unsigned char rarest_byte(const unsigned char* input, int n) {
@@ -67,10 +67,12 @@ int decode_stream(const unsigned char* input, int inputSize, unsigned char* outp
     const unsigned char escape = input[0];
     int ip = 1;
     int i = 0;
+    // Kept in a register: reading back the bytes just written would stall on every byte.
+    uint32_t context = 0;
     while (i < n) {
         int p = 0;
         if (i >= 4) {
-            int32_t& slot = table[context_hash(output + i - 4, bits)];
+            int32_t& slot = table[context_hash(context, bits)];
             p = slot;
             slot = i;
         }
@@ -95,11 +97,13 @@ int decode_stream(const unsigned char* input, int inputSize, unsigned char* outp
                     for (int k = 0; k < length; ++k) output[i + k] = output[p + k];
                 }
                 i += length;
+                context = load_u32(output + i - 4);
                 continue;
             }
             c = escape;
         }
         output[i++] = c;
+        context = context >> 8 | static_cast<uint32_t>(c) << 24;
     }
     BSC_REQUIRE(ip == inputSize);
     return LIBBSC_NO_ERROR;
@@ -111,7 +115,9 @@ int bsc_lzp_encode(const unsigned char* input, int n, unsigned char* output, int
                    int minLen) {
     if (n < 2) return LIBBSC_NOT_COMPRESSIBLE;
     const int bits = effective_hash_bits(hashBits, n);
-    int32_t* table = new_table(bits);
+    // Each slot: the position (low half) and the four bytes from it (high half), so that most
+    // candidates are turned down without a read at their far-away position.
+    uint64_t* table = static_cast<uint64_t*>(std::calloc(size_t{1} << bits, sizeof(uint64_t)));
     if (table == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
 
     const unsigned char escape = rarest_byte(input, n);
@@ -121,10 +127,17 @@ int bsc_lzp_encode(const unsigned char* input, int n, unsigned char* output, int
     int i = 0;
     while (i < n) {
         if (i >= 4) {
-            int32_t& slot = table[context_hash(input + i - 4, bits)];
-            const int p = slot;
-            slot = i;
-            if (p > 0 && n - i >= minLen && input[p + minLen - 1] == input[i + minLen - 1]) {
+            // The slot a few positions on is fetched ahead: the table outgrows the L1 cache.
+            if (i + kPrefetchDistance <= n) {
+                __builtin_prefetch(&table[context_hash(load_u32(input + i + kPrefetchDistance - 4), bits)]);
+            }
+            uint64_t& slot = table[context_hash(load_u32(input + i - 4), bits)];
+            const int p = static_cast<int>(static_cast<uint32_t>(slot));
+            const uint32_t ahead = i + 4 <= n ? load_u32(input + i) : 0;
+            const bool agrees = static_cast<uint32_t>(slot >> 32) == ahead;
+            slot = static_cast<uint64_t>(ahead) << 32 | static_cast<uint32_t>(i);
+            if (p > 0 && agrees && n - i >= minLen &&
+                input[p + minLen - 1] == input[i + minLen - 1]) {
                 const int length = common_length(input + p, input + i, n - i);
                 if (length >= minLen) {
                     int v = length - minLen + 1;
@@ -155,7 +168,7 @@ int bsc_lzp_decode(const unsigned char* input, int inputSize, unsigned char* out
                    int hashBits, int minLen) {
     BSC_REQUIRE(inputSize >= 1 && n >= 0);
     const int bits = effective_hash_bits(hashBits, n);
-    int32_t* table = new_table(bits);
+    int32_t* table = static_cast<int32_t*>(std::calloc(size_t{1} << bits, sizeof(int32_t)));
     if (table == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
     const int result = decode_stream(input, inputSize, output, n, table, bits, minLen);
     std::free(table);

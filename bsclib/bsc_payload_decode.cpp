@@ -38,10 +38,19 @@ int bsc_payload_decode(const unsigned char* payload, const BscBlockHeader& heade
         }
     }
 
+    uint32_t sampleRows[32];
+    int samples = 0;
+    if (sorter == LIBBSC_BLOCKSORTER_BWT) {
+        samples = bsc_bwt_sample_count(m);
+        BSC_REQUIRE(bodySize >= 4 * samples);
+        for (int k = 0; k < samples; ++k) sampleRows[k] = bsc_payload_get_u32(body + 4 * k);
+        body += 4 * samples;
+        bodySize -= 4 * samples;
+    }
     int result = bsc_entropy_decode(body, bodySize, output, m, features);
     if (result != LIBBSC_NO_ERROR) return result;
     result = sorter == LIBBSC_BLOCKSORTER_BWT
-                 ? bsc_bwt_decode(output, m, header.primaryIndex)
+                 ? bsc_bwt_decode(output, m, header.primaryIndex, sampleRows)
                  : bsc_st_decode(output, m, sorter + 2, header.primaryIndex);
     if (result != LIBBSC_NO_ERROR || !lzp) return result;
 

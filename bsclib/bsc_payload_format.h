@@ -2,8 +2,9 @@
 //   LZP applied: uint32 LE, the LZP stream's length m (0 < m < dataLength), then the body;
 //   LZP not applied: the body alone, and m = dataLength.
 // The body is m bytes verbatim when LZP left at most kBscTinyRemainder bytes (the mode then
-// says sorter 4 and the primary index is 0), else the entropy-coded output of the sorter run
-// over those m bytes. The LZP stream carries its own escape byte first.
+// says sorter 4 and the primary index is 0). Else it is, for the Burrows-Wheeler sorter,
+// bsc_bwt_sample_count(m) uint32 LE sample rows, and then, for every sorter, the entropy-coded
+// output of the sorter run over those m bytes. The LZP stream carries its own escape byte.
 #ifndef BSCLIB_BSC_PAYLOAD_FORMAT_H
 #define BSCLIB_BSC_PAYLOAD_FORMAT_H
 

@@ -17,23 +17,25 @@ namespace {
 struct Sorted {
     Bytes block;
     int primaryIndex;
+    std::vector<uint32_t> sampleRows;  // Burrows-Wheeler only
 };
 
 // order 0 means the Burrows-Wheeler transform.
 Sorted sort_block(const Bytes& in, int order) {
-    Sorted s{in, 0};
     const int n = static_cast<int>(in.size());
-    s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n)
+    Sorted s{in, 0, std::vector<uint32_t>(static_cast<size_t>(bsc_bwt_sample_count(n)) + 1)};
+    s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n, s.sampleRows.data())
                                 : bsc_st_encode(s.block.data(), n, order);
     EXPECT_GE(s.primaryIndex, 0);
     return s;
 }
 
-int unsort_block(Bytes& block, int order, int primaryIndex, bool wide) {
+int unsort_block(Bytes& block, int order, int primaryIndex, bool wide,
+                 const std::vector<uint32_t>& sampleRows = {0}) {
     const int n = static_cast<int>(block.size());
     if (order == 0) {
-        return wide ? bsc_bwt_decode_wide(block.data(), n, primaryIndex)
-                    : bsc_bwt_decode(block.data(), n, primaryIndex);
+        return wide ? bsc_bwt_decode_wide(block.data(), n, primaryIndex, sampleRows.data())
+                    : bsc_bwt_decode(block.data(), n, primaryIndex, sampleRows.data());
     }
     return wide ? bsc_st_decode_wide(block.data(), n, order, primaryIndex)
                 : bsc_st_decode(block.data(), n, order, primaryIndex);
@@ -48,7 +50,7 @@ TEST(StagesSorter, EverySorterRoundTripsInBothLayouts) {
             for (const bool wide : {false, true}) {
                 if (wide && input.data.size() > 300000) continue;  // the layout, not the size
                 Bytes block = s.block;
-                ASSERT_EQ(LIBBSC_NO_ERROR, unsort_block(block, order, s.primaryIndex, wide))
+                ASSERT_EQ(LIBBSC_NO_ERROR, unsort_block(block, order, s.primaryIndex, wide, s.sampleRows))
                     << input.name << " order " << order << " wide " << wide;
                 EXPECT_EQ(input.data, block) << input.name << " order " << order;
             }
@@ -69,7 +71,7 @@ Sorted sort_transform_by_definition(const Bytes& in, int order) {
         }
         return false;
     });
-    Sorted s{Bytes(in.size()), 0};
+    Sorted s{Bytes(in.size()), 0, {}};
     for (int row = 0; row < n; ++row) {
         s.block[row] = in[(rotations[row] + n - 1) % n];
         if (rotations[row] == 0) s.primaryIndex = row;
@@ -101,12 +103,31 @@ TEST(StagesSorter, PrimaryIndexOutOfRangeIsCorrupt) {
             if (index >= lowest && index <= highest) continue;
             for (const bool wide : {false, true}) {
                 Bytes block = s.block;
-                EXPECT_EQ(LIBBSC_DATA_CORRUPT, unsort_block(block, order, index, wide))
+                EXPECT_EQ(LIBBSC_DATA_CORRUPT, unsort_block(block, order, index, wide, s.sampleRows))
                     << "order " << order << " index " << index;
             }
         }
         Bytes empty;
         EXPECT_EQ(LIBBSC_DATA_CORRUPT, unsort_block(empty, order, 1, false)) << order;
+    }
+}
+
+// The Burrows-Wheeler sorter's sample rows: each must be the row of its position.
+TEST(StagesSorter, WrongSampleRowsAreCorrupt) {
+    const Bytes text = stages_text(100000, 6);
+    const Sorted s = sort_block(text, 0);
+    ASSERT_EQ(3, bsc_bwt_sample_count(100000));
+    for (size_t k = 0; k < 3; ++k) {
+        for (const uint32_t wrong : {0u, 100001u, s.sampleRows[(k + 1) % 3], s.sampleRows[k] + 1,
+                                     static_cast<uint32_t>(s.primaryIndex)}) {
+            std::vector<uint32_t> rows = s.sampleRows;
+            rows[k] = wrong;
+            for (const bool wide : {false, true}) {
+                Bytes block = s.block;
+                EXPECT_EQ(LIBBSC_DATA_CORRUPT, unsort_block(block, 0, s.primaryIndex, wide, rows))
+                    << k << " " << wrong;
+            }
+        }
     }
 }
 
