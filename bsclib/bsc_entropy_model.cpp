@@ -26,7 +26,6 @@ namespace bsc_entropy {
 namespace {
 
 constexpr int kRunBuckets = 16;
-constexpr int kLitHashBits = 16;
 
 struct Decision {
     int32_t* weights;  // 4 weights: three counters and a bias
@@ -45,22 +44,27 @@ struct Model {
     uint16_t runApm[1024 * bsc_cm::kApmCells];
     // "the byte before the run?"
     uint32_t firstByPair[1 << 16];
-    uint32_t firstByByte[256 * kRunBuckets];
-    uint32_t firstByHistory[1 << 12];
+    uint32_t firstByByte[256 * kRunBuckets * 16];
+    uint32_t firstByHistory[1 << 14];
     int32_t firstMixer[kRunBuckets][4];
     uint16_t firstApm[256 * bsc_cm::kApmCells];
     // "the one before that?"
     uint32_t secondByPair[1 << 16];
     uint32_t secondByOlder[1 << 16];
-    uint32_t secondByHistory[1 << 12];
+    uint32_t secondByHistory[1 << 14];
     int32_t secondMixer[kRunBuckets][4];
     uint16_t secondApm[256 * bsc_cm::kApmCells];
-    // the byte itself, bit by bit
-    uint32_t litOrder1[256 * 256];
-    uint32_t litByOlder[256 * 256];
-    uint32_t litOrder2[1 << kLitHashBits];
-    int32_t litMixer[256][4];
-    uint16_t litApm[256 * bsc_cm::kApmCells];
+    // a literal's rank: its length in unary, then its bits
+    uint32_t lenByByte[256 * 8];
+    uint32_t lenByPrev[8 * 8 * 16];
+    uint32_t lenByKinds[256 * 8];
+    int32_t lenMixer[8][4];
+    uint16_t lenApm[64 * bsc_cm::kApmCells];
+    uint32_t bitsByLength[8 * 128];
+    uint32_t bitsByByte[256 * 8 * 128];
+    uint32_t bitsByPrev[8 * 8 * 128];
+    int32_t bitsMixer[8][4];
+    uint16_t bitsApm[8 * bsc_cm::kApmCells];
 };
 
 namespace {
@@ -95,22 +99,27 @@ void model_reset(Model& m) {
     fill_counters(m.runByPair, 1 << 18);
     fill_counters(m.runByHistory, 1 << 12);
     fill_counters(m.firstByPair, 1 << 16);
-    fill_counters(m.firstByByte, 256 * kRunBuckets);
-    fill_counters(m.firstByHistory, 1 << 12);
+    fill_counters(m.firstByByte, 256 * kRunBuckets * 16);
+    fill_counters(m.firstByHistory, 1 << 14);
     fill_counters(m.secondByPair, 1 << 16);
     fill_counters(m.secondByOlder, 1 << 16);
-    fill_counters(m.secondByHistory, 1 << 12);
-    fill_counters(m.litOrder1, 256 * 256);
-    fill_counters(m.litByOlder, 256 * 256);
-    fill_counters(m.litOrder2, 1 << kLitHashBits);
+    fill_counters(m.secondByHistory, 1 << 14);
     fill_mixer(m.runMixer, kRunBuckets);
     fill_mixer(m.firstMixer, kRunBuckets);
     fill_mixer(m.secondMixer, kRunBuckets);
-    fill_mixer(m.litMixer, 256);
+    fill_counters(m.lenByByte, 256 * 8);
+    fill_counters(m.lenByPrev, 8 * 8 * 16);
+    fill_counters(m.lenByKinds, 256 * 8);
+    fill_counters(m.bitsByLength, 8 * 128);
+    fill_counters(m.bitsByByte, 256 * 8 * 128);
+    fill_counters(m.bitsByPrev, 8 * 8 * 128);
+    fill_mixer(m.lenMixer, 8);
+    fill_mixer(m.bitsMixer, 8);
+    bsc_cm::apm_init(m.lenApm, 64);
+    bsc_cm::apm_init(m.bitsApm, 8);
     bsc_cm::apm_init(m.runApm, 1024);
     bsc_cm::apm_init(m.firstApm, 256);
     bsc_cm::apm_init(m.secondApm, 256);
-    bsc_cm::apm_init(m.litApm, 256);
 }
 
 constexpr int kCounterLimit = 20;
@@ -118,9 +127,15 @@ constexpr int kMixerRate = 16;
 constexpr int kApmRate = 5;
 
 // One binary decision: three counters mixed, refined by SSE, coded, and every part updated.
-template <typename Coder>
-inline int code_decision(Coder& coder, uint32_t& a, uint32_t& b, uint32_t& c, Decision d,
-                         int bit) {
+// The fast model codes with the first counter alone.
+template <bool kFast, typename Coder>
+__attribute__((always_inline)) inline int code_decision(Coder& coder, uint32_t& a, uint32_t& b,
+                                                        uint32_t& c, Decision d, int bit) {
+    if constexpr (kFast) {
+        bit = bsc_rc::code_bit(coder, bsc_cm::clamp_p12(bsc_cm::counter_p12(a)), bit);
+        bsc_cm::counter_update(a, bit, kCounterLimit);
+        return bit;
+    }
     bsc_cm::MixerInputs<4> mi;
     mi.st[0] = bsc_cm::stretch(bsc_cm::counter_p12(a));
     mi.st[1] = bsc_cm::stretch(bsc_cm::counter_p12(b));
@@ -129,7 +144,7 @@ inline int code_decision(Coder& coder, uint32_t& a, uint32_t& b, uint32_t& c, De
     const int pm = bsc_cm::mixer_predict<4>(d.weights, mi);
     int slot;
     const int pa = bsc_cm::apm_predict(d.apm, mi.dot, slot);
-    const int p = bsc_cm::clamp_p12((pm + 3 * pa) >> 2);
+    const int p = bsc_cm::clamp_p12((pm + pa) >> 1);
     bit = bsc_rc::code_bit(coder, p, bit);
 #ifdef ENTROPY_STATS
     g_cost[g_type] += -std::log2((bit ? p : 4096 - p) / 4096.0);
@@ -150,6 +165,10 @@ struct History {
     uint32_t prevRun;     // length of the run before it
     uint32_t runFlags;    // one bit per byte: it repeated the previous one
     uint32_t missKinds;   // two bits per byte that did not repeat: 1, 2 or 3 for the path taken
+    uint32_t prevLength;  // bit length of the last literal's rank code, less one
+    unsigned char mtf[256];  // bytes by recency, mtf[0..2] = c1, c2, c3
+    unsigned char lastRun[256];  // bucket of each byte's last run length
+    unsigned char follower[256];  // the byte that ended each byte's last run
 };
 
 inline void history_init(History& h) {
@@ -160,19 +179,23 @@ inline void history_init(History& h) {
     h.prevRun = 1;
     h.runFlags = 0;
     h.missKinds = 0;
+    h.prevLength = 0;
+    for (int i = 0; i < 256; i++) h.mtf[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 256; i++) h.lastRun[i] = 0;
+    for (int i = 0; i < 256; i++) h.follower[i] = 0;
 }
 
 // Codes one byte (sym is ignored when decoding) and returns it.
-template <bool kEncode, typename Coder>
+template <bool kEncode, bool kFast, typename Coder>
 inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     const uint32_t c1 = h.c1, c2 = h.c2, c3 = h.c3;
     const int rb = run_bucket(h.run);
-    const uint32_t shortRun = h.run < 4 ? h.run : 3;
+    const uint32_t shortRun = (h.run < 4 ? h.run : 4) - 1;
 
-    const uint32_t hits = ((h.runFlags & 0xF) << 4) | static_cast<uint32_t>(run_bucket(h.prevRun));
+    const uint32_t hits = ((h.runFlags & 0xF) << 4) | h.lastRun[c1];
     STAT_TYPE(0);
     int same = kEncode ? (sym == c1) : 0;
-    same = code_decision(coder, m.runByByte[c1 * kRunBuckets + rb],
+    same = code_decision<kFast>(coder, m.runByByte[c1 * kRunBuckets + rb],
                          m.runByPair[(((c1 << 8) | c2) << 2) | shortRun],
                          m.runByHistory[(hits << 4) | rb],
                          Decision{m.runMixer[rb], m.runApm + ((c1 << 2) | shortRun) * bsc_cm::kApmCells},
@@ -184,11 +207,14 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     }
     h.runFlags <<= 1;
     const uint32_t kinds = h.missKinds & 0xFF;
+    // What followed c1's previous run: c2, c3 or another byte.
+    const uint32_t after = h.follower[c1];
+    const uint32_t follow = after == c2 ? 1 : (after == c3 ? 2 : (after == c1 ? 3 : 0));
     uint32_t result;
     STAT_TYPE(1);
     int first = kEncode ? (sym == c2) : 0;
-    first = code_decision(coder, m.firstByPair[(c1 << 8) | c2], m.firstByByte[c2 * kRunBuckets + rb],
-                          m.firstByHistory[(kinds << 4) | rb],
+    first = code_decision<kFast>(coder, m.firstByPair[(c1 << 8) | c2], m.firstByByte[((c2 * kRunBuckets + rb) << 4) | h.lastRun[c2]],
+                          m.firstByHistory[(((kinds << 4) | rb) << 2) | follow],
                           Decision{m.firstMixer[rb], m.firstApm + c2 * bsc_cm::kApmCells}, first);
     if (first) {
         result = c2;
@@ -196,8 +222,8 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     } else {
         STAT_TYPE(2);
         int second = kEncode ? (sym == c3) : 0;
-        second = code_decision(coder, m.secondByPair[(c1 << 8) | c3], m.secondByOlder[(c2 << 8) | c3],
-                               m.secondByHistory[(kinds << 4) | rb],
+        second = code_decision<kFast>(coder, m.secondByPair[(c1 << 8) | c3], m.secondByOlder[(c2 << 8) | c3],
+                               m.secondByHistory[(((kinds << 4) | rb) << 2) | follow],
                                Decision{m.secondMixer[rb], m.secondApm + c3 * bsc_cm::kApmCells},
                                second);
         if (second) {
@@ -205,16 +231,44 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
             h.missKinds = (h.missKinds << 2) | 2;
         } else {
             STAT_TYPE(3);
-            const uint32_t hash2 = (((c1 << 8) | c2) * 0x9E3779B1u) >> (32 - (kLitHashBits - 8));
+            // Its rank in the recency list (3..255), as v = rank - 3: the bit length of v + 1
+            // in unary, then the bits below the top one.
+            uint32_t v = 0;
+            if (kEncode) {
+                uint32_t r = 3;
+                while (h.mtf[r] != sym) r++;
+                v = r - 3;
+            }
+            const uint32_t code = v + 1;
+            const int length = kEncode ? 32 - __builtin_clz(code) : 0;
+            int k = 1;
+            const uint32_t pk = h.prevLength;
+            for (; k < 8; k++) {
+                const uint32_t step = static_cast<uint32_t>(k - 1);
+                int more = kEncode ? (length > k) : 0;
+                more = code_decision<kFast>(coder, m.lenByByte[(c1 << 3) | step],
+                                     m.lenByPrev[(((pk << 3) | step) << 4) | rb],
+                                     m.lenByKinds[(kinds << 3) | step],
+                                     Decision{m.lenMixer[step], m.lenApm + ((step << 3) | pk) * bsc_cm::kApmCells},
+                                     more);
+                if (!more) break;
+            }
+            // k is now the bit length, 1..8; node collects the k - 1 bits below the top one.
+            const uint32_t lengthSlot = static_cast<uint32_t>(k - 1);
             uint32_t node = 1;
-            for (int k = 7; k >= 0; k--) {
-                int bit = kEncode ? static_cast<int>((sym >> k) & 1) : 0;
-                bit = code_decision(coder, m.litOrder1[(c1 << 8) | node], m.litByOlder[(c2 << 8) | node],
-                                    m.litOrder2[(hash2 << 8) | node],
-                                    Decision{m.litMixer[node], m.litApm + node * bsc_cm::kApmCells}, bit);
+            for (int j = k - 2; j >= 0; j--) {
+                int bit = kEncode ? static_cast<int>((code >> j) & 1) : 0;
+                const uint32_t slot = (lengthSlot << 7) | node;  // node < 128 here
+                bit = code_decision<kFast>(coder, m.bitsByLength[slot], m.bitsByByte[(c1 << 10) | slot],
+                                    m.bitsByPrev[(pk << 10) | slot],
+                                    Decision{m.bitsMixer[lengthSlot], m.bitsApm + lengthSlot * bsc_cm::kApmCells},
+                                    bit);
                 node = (node << 1) | static_cast<uint32_t>(bit);
             }
-            result = node & 0xFF;
+            h.prevLength = lengthSlot;
+            uint32_t rank = node + 2;
+            if (rank > 255) rank = 255;
+            result = h.mtf[rank];
             h.missKinds = (h.missKinds << 2) | 3;
         }
     }
@@ -224,9 +278,15 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
         h.run++;
         return result;
     }
-    if (result != c2) h.c3 = c2;
-    h.c2 = c1;
-    h.c1 = result;
+    h.lastRun[c1] = static_cast<unsigned char>(rb);
+    h.follower[c1] = static_cast<unsigned char>(result);
+    uint32_t at = 1;
+    while (h.mtf[at] != result) at++;
+    for (; at > 0; at--) h.mtf[at] = h.mtf[at - 1];
+    h.mtf[0] = static_cast<unsigned char>(result);
+    h.c1 = h.mtf[0];
+    h.c2 = h.mtf[1];
+    h.c3 = h.mtf[2];
     h.prevRun = h.run;
     h.run = 1;
     return result;
@@ -235,11 +295,10 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
 }  // namespace
 
 int model_for_features(int features) {
-    (void)features;
-    return kModelFull;
+    return (features & 1) != 0 ? kModelFast : kModelFull;
 }
 
-bool model_id_valid(int id) { return id == kModelFull; }
+bool model_id_valid(int id) { return id == kModelFull || id == kModelFast; }
 
 Model* model_create(int id) {
     Model* m = static_cast<Model*>(std::malloc(sizeof(Model)));
@@ -251,24 +310,40 @@ Model* model_create(int id) {
 
 void model_destroy(Model* model) { std::free(model); }
 
-bool encode_block(Model& model, bsc_rc::Encoder& enc, const unsigned char* in, int n) {
+namespace {
+
+template <bool kFast>
+bool encode_with(Model& model, bsc_rc::Encoder& enc, const unsigned char* in, int n) {
     History h;
     history_init(h);
     for (int i = 0; i < n; i++) {
-        code_byte<true>(model, enc, h, in[i]);
+        code_byte<true, kFast>(model, enc, h, in[i]);
         if (enc.overflow) return false;
     }
     return true;
 }
 
-bool decode_block(Model& model, bsc_rc::Decoder& dec, unsigned char* out, int n, int readSlack) {
+template <bool kFast>
+bool decode_with(Model& model, bsc_rc::Decoder& dec, unsigned char* out, int n, int readSlack) {
     History h;
     history_init(h);
     for (int i = 0; i < n; i++) {
-        out[i] = static_cast<unsigned char>(code_byte<false>(model, dec, h, 0));
+        out[i] = static_cast<unsigned char>(code_byte<false, kFast>(model, dec, h, 0));
         if (dec.overrun > readSlack) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool encode_block(Model& model, bsc_rc::Encoder& enc, const unsigned char* in, int n) {
+    return model.id == kModelFast ? encode_with<true>(model, enc, in, n)
+                                  : encode_with<false>(model, enc, in, n);
+}
+
+bool decode_block(Model& model, bsc_rc::Decoder& dec, unsigned char* out, int n, int readSlack) {
+    return model.id == kModelFast ? decode_with<true>(model, dec, out, n, readSlack)
+                                  : decode_with<false>(model, dec, out, n, readSlack);
 }
 
 }  // namespace bsc_entropy
