@@ -246,8 +246,8 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
             for (; k < 8; k++) {
                 const uint32_t step = static_cast<uint32_t>(k - 1);
                 int more = kEncode ? (length > k) : 0;
-                more = code_decision<kFast>(coder, m.lenByByte[(c1 << 3) | step],
-                                     m.lenByPrev[(((pk << 3) | step) << 4) | rb],
+                more = code_decision<kFast>(coder, m.lenByPrev[(((pk << 3) | step) << 4) | rb],
+                                     m.lenByByte[(c1 << 3) | step],
                                      m.lenByKinds[(kinds << 3) | step],
                                      Decision{m.lenMixer[step], m.lenApm + ((step << 3) | pk) * bsc_cm::kApmCells},
                                      more);

@@ -47,7 +47,7 @@ Bytes entropy_random_bytes(size_t length, uint32_t seed) {
 }
 
 Bytes entropy_encode(const Bytes& in, int features) {
-    Bytes out(in.size() + in.size() / 8 + 64);
+    Bytes out(in.size() + in.size() / 4 + 64);
     const int size = bsc_entropy_encode(in.data(), static_cast<int>(in.size()), out.data(),
                                         static_cast<int>(out.size()), features);
     EXPECT_GT(size, 0);
