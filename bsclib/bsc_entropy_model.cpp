@@ -39,13 +39,13 @@ struct Model {
     // "same byte as the previous one?"
     uint32_t runByByte[256 * kRunBuckets];
     uint32_t runByPair[1 << 18];
-    uint32_t runByHistory[1 << 12];
+    uint32_t runByHistory[1 << 14];
     int32_t runMixer[kRunBuckets][4];
     uint16_t runApm[1024 * bsc_cm::kApmCells];
     // "the byte before the run?"
     uint32_t firstByPair[1 << 16];
     uint32_t firstByByte[256 * kRunBuckets * 16];
-    uint32_t firstByHistory[1 << 14];
+    uint32_t firstByHistory[1 << 15];
     int32_t firstMixer[kRunBuckets][4];
     uint16_t firstApm[256 * bsc_cm::kApmCells];
     // "the one before that?"
@@ -97,10 +97,10 @@ void fill_mixer(int32_t (*w)[4], int sets) {
 void model_reset(Model& m) {
     fill_counters(m.runByByte, 256 * kRunBuckets);
     fill_counters(m.runByPair, 1 << 18);
-    fill_counters(m.runByHistory, 1 << 12);
+    fill_counters(m.runByHistory, 1 << 14);
     fill_counters(m.firstByPair, 1 << 16);
     fill_counters(m.firstByByte, 256 * kRunBuckets * 16);
-    fill_counters(m.firstByHistory, 1 << 14);
+    fill_counters(m.firstByHistory, 1 << 15);
     fill_counters(m.secondByPair, 1 << 16);
     fill_counters(m.secondByOlder, 1 << 16);
     fill_counters(m.secondByHistory, 1 << 14);
@@ -169,6 +169,12 @@ struct History {
     unsigned char mtf[256];  // bytes by recency, mtf[0..2] = c1, c2, c3
     unsigned char lastRun[256];  // bucket of each byte's last run length
     unsigned char follower[256];  // the byte that ended each byte's last run
+    // Candidates for the byte that ends a run, by a score that decays per run: each run adds
+    // a weight that grows by about 1/22 per run, so recent and frequent bytes rank first.
+    uint32_t score[256];
+    uint32_t weight;
+    unsigned char order[256];  // bytes by score, highest first
+    unsigned char place[256];  // each byte's index in order
 };
 
 inline void history_init(History& h) {
@@ -183,12 +189,38 @@ inline void history_init(History& h) {
     for (int i = 0; i < 256; i++) h.mtf[i] = static_cast<unsigned char>(i);
     for (int i = 0; i < 256; i++) h.lastRun[i] = 0;
     for (int i = 0; i < 256; i++) h.follower[i] = 0;
+    for (int i = 0; i < 256; i++) {
+        h.score[i] = 0;
+        h.order[i] = static_cast<unsigned char>(i);
+        h.place[i] = static_cast<unsigned char>(i);
+    }
+    h.weight = 1u << 16;
+}
+
+// A run of b begins: b gains the current weight and moves up past every lower score.
+inline void score_add(History& h, uint32_t b) {
+    h.score[b] += h.weight;
+    uint32_t at = h.place[b];
+    while (at > 0 && h.score[h.order[at - 1]] <= h.score[b]) {
+        const unsigned char above = h.order[at - 1];
+        h.order[at] = above;
+        h.place[above] = static_cast<unsigned char>(at);
+        at--;
+    }
+    h.order[at] = static_cast<unsigned char>(b);
+    h.place[b] = static_cast<unsigned char>(at);
+    h.weight += (h.weight >> 5);
+    if (h.weight >= (1u << 24)) {
+        // Scores stay below 2^29; scaling all of them keeps their order.
+        for (int i = 0; i < 256; i++) h.score[i] >>= 4;
+        h.weight >>= 4;
+    }
 }
 
 // Codes one byte (sym is ignored when decoding) and returns it.
 template <bool kEncode, bool kFast, typename Coder>
 inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
-    const uint32_t c1 = h.c1, c2 = h.c2, c3 = h.c3;
+    const uint32_t c1 = h.c1, c2 = h.c2;
     const int rb = run_bucket(h.run);
     const uint32_t shortRun = (h.run < 4 ? h.run : 4) - 1;
 
@@ -197,7 +229,7 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     int same = kEncode ? (sym == c1) : 0;
     same = code_decision<kFast>(coder, m.runByByte[c1 * kRunBuckets + rb],
                          m.runByPair[(((c1 << 8) | c2) << 2) | shortRun],
-                         m.runByHistory[(hits << 4) | rb],
+                         m.runByHistory[(((hits << 4) | rb) << 2) | (h.place[c1] < 3 ? h.place[c1] : 3u)],
                          Decision{m.runMixer[rb], m.runApm + ((c1 << 2) | shortRun) * bsc_cm::kApmCells},
                          same);
     if (same) {
@@ -207,38 +239,39 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     }
     h.runFlags <<= 1;
     const uint32_t kinds = h.missKinds & 0xFF;
+    // The two best-scored bytes other than c1.
+    const uint32_t skip = h.place[c1];
+    const uint32_t w1 = h.order[skip == 0 ? 1 : 0];
+    const uint32_t w2 = h.order[skip <= 1 ? 2 : 1];
     // What followed c1's previous run: c2, c3 or another byte.
     const uint32_t after = h.follower[c1];
-    const uint32_t follow = after == c2 ? 1 : (after == c3 ? 2 : (after == c1 ? 3 : 0));
+    const uint32_t follow = after == w1 ? 1 : (after == w2 ? 2 : (after == c1 ? 3 : 0));
     uint32_t result;
     STAT_TYPE(1);
-    int first = kEncode ? (sym == c2) : 0;
-    first = code_decision<kFast>(coder, m.firstByPair[(c1 << 8) | c2], m.firstByByte[((c2 * kRunBuckets + rb) << 4) | h.lastRun[c2]],
-                          m.firstByHistory[(((kinds << 4) | rb) << 2) | follow],
-                          Decision{m.firstMixer[rb], m.firstApm + c2 * bsc_cm::kApmCells}, first);
+    int first = kEncode ? (sym == w1) : 0;
+    first = code_decision<kFast>(coder, m.firstByPair[(c1 << 8) | w1], m.firstByByte[((w1 * kRunBuckets + rb) << 4) | h.lastRun[w1]],
+                          m.firstByHistory[(((((kinds << 4) | rb) << 2) | follow) << 1) | (w1 == c2 ? 1u : 0u)],
+                          Decision{m.firstMixer[rb], m.firstApm + w1 * bsc_cm::kApmCells}, first);
     if (first) {
-        result = c2;
+        result = w1;
         h.missKinds = (h.missKinds << 2) | 1;
     } else {
         STAT_TYPE(2);
-        int second = kEncode ? (sym == c3) : 0;
-        second = code_decision<kFast>(coder, m.secondByPair[(c1 << 8) | c3], m.secondByOlder[(c2 << 8) | c3],
+        int second = kEncode ? (sym == w2) : 0;
+        second = code_decision<kFast>(coder, m.secondByPair[(c1 << 8) | w2], m.secondByOlder[(w1 << 8) | w2],
                                m.secondByHistory[(((kinds << 4) | rb) << 2) | follow],
-                               Decision{m.secondMixer[rb], m.secondApm + c3 * bsc_cm::kApmCells},
+                               Decision{m.secondMixer[rb], m.secondApm + w2 * bsc_cm::kApmCells},
                                second);
         if (second) {
-            result = c3;
+            result = w2;
             h.missKinds = (h.missKinds << 2) | 2;
         } else {
             STAT_TYPE(3);
             // Its rank in the recency list (3..255), as v = rank - 3: the bit length of v + 1
             // in unary, then the bits below the top one.
+            // Its index in order without c1, less the two candidates: 0..252.
             uint32_t v = 0;
-            if (kEncode) {
-                uint32_t r = 3;
-                while (h.mtf[r] != sym) r++;
-                v = r - 3;
-            }
+            if (kEncode) v = h.place[sym] - (skip < h.place[sym] ? 1u : 0u) - 2;
             const uint32_t code = v + 1;
             const int length = kEncode ? 32 - __builtin_clz(code) : 0;
             int k = 1;
@@ -266,9 +299,9 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
                 node = (node << 1) | static_cast<uint32_t>(bit);
             }
             h.prevLength = lengthSlot;
-            uint32_t rank = node + 2;
-            if (rank > 255) rank = 255;
-            result = h.mtf[rank];
+            uint32_t at = node + 1;  // v + 2
+            if (at >= skip) at++;
+            result = h.order[at > 255 ? 255 : at];
             h.missKinds = (h.missKinds << 2) | 3;
         }
     }
@@ -286,7 +319,7 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     h.mtf[0] = static_cast<unsigned char>(result);
     h.c1 = h.mtf[0];
     h.c2 = h.mtf[1];
-    h.c3 = h.mtf[2];
+    score_add(h, result);
     h.prevRun = h.run;
     h.run = 1;
     return result;
