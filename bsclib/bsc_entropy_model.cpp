@@ -37,7 +37,7 @@ struct Decision {
 struct Model {
     int id;
     // "same byte as the previous one?"
-    uint32_t runByByte[256 * kRunBuckets];
+    uint32_t runByByte[256 * kRunBuckets * 4];
     uint32_t runByPair[1 << 18];
     uint32_t runByHistory[1 << 14];
     int32_t runMixer[kRunBuckets][4];
@@ -50,7 +50,7 @@ struct Model {
     uint16_t firstApm[256 * bsc_cm::kApmCells];
     // "the one before that?"
     uint32_t secondByPair[1 << 16];
-    uint32_t secondByOlder[1 << 16];
+    uint32_t secondByRun[256 * kRunBuckets];
     uint32_t secondByHistory[1 << 14];
     int32_t secondMixer[kRunBuckets][4];
     uint16_t secondApm[256 * bsc_cm::kApmCells];
@@ -61,7 +61,7 @@ struct Model {
     int32_t lenMixer[8][4];
     uint16_t lenApm[64 * bsc_cm::kApmCells];
     uint32_t bitsByLength[8 * 128];
-    uint32_t bitsByByte[256 * 8 * 128];
+    uint32_t bitsByRun[kRunBuckets * 8 * 128];
     uint32_t bitsByPrev[8 * 8 * 128];
     int32_t bitsMixer[8][4];
     uint16_t bitsApm[8 * bsc_cm::kApmCells];
@@ -95,14 +95,14 @@ void fill_mixer(int32_t (*w)[4], int sets) {
 }
 
 void model_reset(Model& m) {
-    fill_counters(m.runByByte, 256 * kRunBuckets);
+    fill_counters(m.runByByte, 256 * kRunBuckets * 4);
     fill_counters(m.runByPair, 1 << 18);
     fill_counters(m.runByHistory, 1 << 14);
     fill_counters(m.firstByPair, 1 << 16);
     fill_counters(m.firstByByte, 256 * kRunBuckets * 16);
     fill_counters(m.firstByHistory, 1 << 15);
     fill_counters(m.secondByPair, 1 << 16);
-    fill_counters(m.secondByOlder, 1 << 16);
+    fill_counters(m.secondByRun, 256 * kRunBuckets);
     fill_counters(m.secondByHistory, 1 << 14);
     fill_mixer(m.runMixer, kRunBuckets);
     fill_mixer(m.firstMixer, kRunBuckets);
@@ -111,7 +111,7 @@ void model_reset(Model& m) {
     fill_counters(m.lenByPrev, 8 * 8 * 16);
     fill_counters(m.lenByKinds, 256 * 8);
     fill_counters(m.bitsByLength, 8 * 128);
-    fill_counters(m.bitsByByte, 256 * 8 * 128);
+    fill_counters(m.bitsByRun, kRunBuckets * 8 * 128);
     fill_counters(m.bitsByPrev, 8 * 8 * 128);
     fill_mixer(m.lenMixer, 8);
     fill_mixer(m.bitsMixer, 8);
@@ -122,7 +122,8 @@ void model_reset(Model& m) {
     bsc_cm::apm_init(m.secondApm, 256);
 }
 
-constexpr int kCounterLimit = 20;
+constexpr int kCounterLimit = 60;
+constexpr int kFastCounterLimit = 40;
 constexpr int kMixerRate = 16;
 constexpr int kApmRate = 5;
 
@@ -133,7 +134,7 @@ __attribute__((always_inline)) inline int code_decision(Coder& coder, uint32_t& 
                                                         uint32_t& c, Decision d, int bit) {
     if constexpr (kFast) {
         bit = bsc_rc::code_bit(coder, bsc_cm::clamp_p12(bsc_cm::counter_p12(a)), bit);
-        bsc_cm::counter_update(a, bit, kCounterLimit);
+        bsc_cm::counter_update(a, bit, kFastCounterLimit);
         return bit;
     }
     bsc_cm::MixerInputs<4> mi;
@@ -173,6 +174,7 @@ struct History {
     // a weight that grows by about 1/22 per run, so recent and frequent bytes rank first.
     uint32_t score[256];
     uint32_t weight;
+    uint32_t share;  // c1's score against the two best others, 0..3, set when its run begins
     unsigned char order[256];  // bytes by score, highest first
     unsigned char place[256];  // each byte's index in order
 };
@@ -195,11 +197,12 @@ inline void history_init(History& h) {
         h.place[i] = static_cast<unsigned char>(i);
     }
     h.weight = 1u << 16;
+    h.share = 0;
 }
 
 // A run of b begins: b gains the current weight and moves up past every lower score.
-inline void score_add(History& h, uint32_t b) {
-    h.score[b] += h.weight;
+inline void score_add(History& h, uint32_t b, uint32_t amount) {
+    h.score[b] += amount;
     uint32_t at = h.place[b];
     while (at > 0 && h.score[h.order[at - 1]] <= h.score[b]) {
         const unsigned char above = h.order[at - 1];
@@ -209,6 +212,9 @@ inline void score_add(History& h, uint32_t b) {
     }
     h.order[at] = static_cast<unsigned char>(b);
     h.place[b] = static_cast<unsigned char>(at);
+}
+
+inline void score_next_run(History& h) {
     h.weight += (h.weight >> 5);
     if (h.weight >= (1u << 24)) {
         // Scores stay below 2^29; scaling all of them keeps their order.
@@ -227,7 +233,7 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     const uint32_t hits = ((h.runFlags & 0xF) << 4) | h.lastRun[c1];
     STAT_TYPE(0);
     int same = kEncode ? (sym == c1) : 0;
-    same = code_decision<kFast>(coder, m.runByByte[c1 * kRunBuckets + rb],
+    same = code_decision<kFast>(coder, m.runByByte[((c1 * kRunBuckets + rb) << 2) | h.share],
                          m.runByPair[(((c1 << 8) | c2) << 2) | shortRun],
                          m.runByHistory[(((hits << 4) | rb) << 2) | (h.place[c1] < 3 ? h.place[c1] : 3u)],
                          Decision{m.runMixer[rb], m.runApm + ((c1 << 2) | shortRun) * bsc_cm::kApmCells},
@@ -258,7 +264,7 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     } else {
         STAT_TYPE(2);
         int second = kEncode ? (sym == w2) : 0;
-        second = code_decision<kFast>(coder, m.secondByPair[(c1 << 8) | w2], m.secondByOlder[(w1 << 8) | w2],
+        second = code_decision<kFast>(coder, m.secondByPair[(c1 << 8) | w2], m.secondByRun[w2 * kRunBuckets + rb],
                                m.secondByHistory[(((kinds << 4) | rb) << 2) | follow],
                                Decision{m.secondMixer[rb], m.secondApm + w2 * bsc_cm::kApmCells},
                                second);
@@ -292,7 +298,7 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
             for (int j = k - 2; j >= 0; j--) {
                 int bit = kEncode ? static_cast<int>((code >> j) & 1) : 0;
                 const uint32_t slot = (lengthSlot << 7) | node;  // node < 128 here
-                bit = code_decision<kFast>(coder, m.bitsByLength[slot], m.bitsByByte[(c1 << 10) | slot],
+                bit = code_decision<kFast>(coder, m.bitsByLength[slot], m.bitsByRun[(static_cast<uint32_t>(rb) << 10) | slot],
                                     m.bitsByPrev[(pk << 10) | slot],
                                     Decision{m.bitsMixer[lengthSlot], m.bitsApm + lengthSlot * bsc_cm::kApmCells},
                                     bit);
@@ -319,7 +325,18 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     h.mtf[0] = static_cast<unsigned char>(result);
     h.c1 = h.mtf[0];
     h.c2 = h.mtf[1];
-    score_add(h, result);
+    const uint32_t extra = h.run - 1 < 4 ? h.run - 1 : 4;
+    if (extra > 0) score_add(h, c1, (h.weight >> 2) * extra);
+    score_add(h, result, h.weight);
+    score_next_run(h);
+    {
+        const uint32_t top = h.place[result];
+        const uint32_t o1 = h.order[top == 0 ? 1 : 0];
+        const uint32_t o2 = h.order[top <= 1 ? 2 : 1];
+        const uint64_t all = static_cast<uint64_t>(h.score[result]) + h.score[o1] + h.score[o2] + 1;
+        const uint32_t q = static_cast<uint32_t>((static_cast<uint64_t>(h.score[result]) * 8) / all);
+        h.share = q < 2 ? 0u : (q < 3 ? 1u : (q < 5 ? 2u : 3u));
+    }
     h.prevRun = h.run;
     h.run = 1;
     return result;

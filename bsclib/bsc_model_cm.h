@@ -34,11 +34,10 @@ inline Tables build_tables() {
     return t;
 }
 
-// Built once, on first use (thread-safe initialisation of a function-local static).
-inline const Tables& tables() {
-    static const Tables t = build_tables();
-    return t;
-}
+// Built once at program start, so that the hot paths read it without an initialisation check.
+inline const Tables kTables = build_tables();
+
+inline const Tables& tables() { return kTables; }
 
 inline int squash(int x) {
     if (x > 2047) x = 2047;
