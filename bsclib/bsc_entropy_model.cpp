@@ -298,7 +298,7 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
             for (int j = k - 2; j >= 0; j--) {
                 int bit = kEncode ? static_cast<int>((code >> j) & 1) : 0;
                 const uint32_t slot = (lengthSlot << 7) | node;  // node < 128 here
-                bit = code_decision<kFast>(coder, m.bitsByLength[slot], m.bitsByRun[(static_cast<uint32_t>(rb) << 10) | slot],
+                bit = code_decision<true>(coder, m.bitsByLength[slot], m.bitsByRun[(static_cast<uint32_t>(rb) << 10) | slot],
                                     m.bitsByPrev[(pk << 10) | slot],
                                     Decision{m.bitsMixer[lengthSlot], m.bitsApm + lengthSlot * bsc_cm::kApmCells},
                                     bit);
