@@ -54,6 +54,12 @@ struct Model {
     uint32_t secondByHistory[1 << 14];
     int32_t secondMixer[kRunBuckets][4];
     uint16_t secondApm[256 * bsc_cm::kApmCells];
+    // "the third best-scored?"
+    uint32_t thirdByPair[1 << 16];
+    uint32_t thirdByRun[256 * kRunBuckets];
+    uint32_t thirdByHistory[1 << 14];
+    int32_t thirdMixer[kRunBuckets][4];
+    uint16_t thirdApm[256 * bsc_cm::kApmCells];
     // a literal's rank: its length in unary, then its bits
     uint32_t lenByByte[256 * 8];
     uint32_t lenByPrev[8 * 8 * 16];
@@ -114,6 +120,11 @@ void model_reset(Model& m) {
     fill_counters(m.bitsByRun, kRunBuckets * 8 * 128);
     fill_counters(m.bitsByPrev, 8 * 8 * 128);
     fill_mixer(m.lenMixer, 8);
+    fill_counters(m.thirdByPair, 1 << 16);
+    fill_counters(m.thirdByRun, 256 * kRunBuckets);
+    fill_counters(m.thirdByHistory, 1 << 14);
+    fill_mixer(m.thirdMixer, kRunBuckets);
+    bsc_cm::apm_init(m.thirdApm, 256);
     fill_mixer(m.bitsMixer, 8);
     bsc_cm::apm_init(m.lenApm, 64);
     bsc_cm::apm_init(m.bitsApm, 8);
@@ -268,16 +279,27 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
                                m.secondByHistory[(((kinds << 4) | rb) << 2) | follow],
                                Decision{m.secondMixer[rb], m.secondApm + w2 * bsc_cm::kApmCells},
                                second);
+        const uint32_t w3 = h.order[skip <= 2 ? 3 : 2];
+        int third = 0;
+        if (!second) {
+            third = kEncode ? (sym == w3) : 0;
+            third = code_decision<kFast>(coder, m.thirdByPair[(c1 << 8) | w3], m.thirdByRun[w3 * kRunBuckets + rb],
+                                         m.thirdByHistory[(((kinds << 4) | rb) << 2) | follow],
+                                         Decision{m.thirdMixer[rb], m.thirdApm + w3 * bsc_cm::kApmCells}, third);
+        }
         if (second) {
             result = w2;
             h.missKinds = (h.missKinds << 2) | 2;
+        } else if (third) {
+            result = w3;
+            h.missKinds <<= 2;
         } else {
             STAT_TYPE(3);
             // Its rank in the recency list (3..255), as v = rank - 3: the bit length of v + 1
             // in unary, then the bits below the top one.
             // Its index in order without c1, less the two candidates: 0..252.
             uint32_t v = 0;
-            if (kEncode) v = h.place[sym] - (skip < h.place[sym] ? 1u : 0u) - 2;
+            if (kEncode) v = h.place[sym] - (skip < h.place[sym] ? 1u : 0u) - 3;
             const uint32_t code = v + 1;
             const int length = kEncode ? 32 - __builtin_clz(code) : 0;
             int k = 1;
@@ -305,7 +327,7 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
                 node = (node << 1) | static_cast<uint32_t>(bit);
             }
             h.prevLength = lengthSlot;
-            uint32_t at = node + 1;  // v + 2
+            uint32_t at = node + 2;  // v + 3
             if (at >= skip) at++;
             result = h.order[at > 255 ? 255 : at];
             h.missKinds = (h.missKinds << 2) | 3;
