@@ -13,8 +13,8 @@ namespace bsc_cm {
 // Stretch domain: ln(p / (1 - p)) times 256, kept to -2047..2047; probabilities have 12 bits.
 struct Tables {
     int16_t stretch[4096];
-    int16_t squash[4096];   // index: stretched value + 2048
-    uint16_t rate[64];      // counter step for a context seen n times: 65536 / (n + 1.6)
+    int16_t squash[4096];  // index: stretched value + 2048
+    uint16_t rate[64];     // counter step for a context seen n times: 65536 / (n + 1.6)
 };
 
 inline Tables build_tables() {
