@@ -125,8 +125,8 @@ void model_reset(Model& m) {
 
 constexpr int kCounterLimit = 60;
 constexpr int kFastCounterLimit = 40;
-constexpr int kMixerRate = 16;
-constexpr int kApmRate = 5;
+constexpr int kMixerRate = 10;
+constexpr int kApmRate = 6;
 
 // A binary decision coded by one counter's probability.
 template <typename Coder>
