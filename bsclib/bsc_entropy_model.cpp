@@ -26,39 +26,41 @@ struct Decision {
 
 }  // namespace
 
+// About 2.6 MB, allocated once per call. Names say what picks the counter; c1 is the run's
+// byte, c2 the byte of the run before, w1..w3 the best-scored bytes other than c1.
 struct Model {
     int id;
     // "the same byte as the previous one?"
-    uint32_t runByByte[256 * kRunBuckets * 4];
-    uint32_t runByPair[1 << 18];
-    uint32_t runByHistory[1 << 14];
+    uint32_t runByByte[256 * kRunBuckets * 4];  // c1, run length, c1's score share
+    uint32_t runByPair[1 << 18];                // c1, c2, run length up to 4
+    uint32_t runByHistory[1 << 14];  // last 4 outcomes, c1's last run, run length, c1's place
     int32_t runMixer[kRunBuckets][4];
     uint16_t runApm[1024 * bsc_cm::kApmCells];
     // "the best-scored byte other than the previous one?"
-    uint32_t firstByPair[1 << 16];
-    uint32_t firstByByte[256 * kRunBuckets * 16];
-    uint32_t firstByHistory[1 << 15];
+    uint32_t firstByPair[1 << 16];                 // c1, w1
+    uint32_t firstByByte[256 * kRunBuckets * 16];  // w1, run length, w1's last run
+    uint32_t firstByHistory[1 << 15];  // last 4 kinds, run length, c1's follower, w1 == c2
     int32_t firstMixer[kRunBuckets][4];
     uint16_t firstApm[256 * bsc_cm::kApmCells];
     // "the second best-scored?"
-    uint32_t secondByPair[1 << 16];
-    uint32_t secondByRun[256 * kRunBuckets];
-    uint32_t secondByHistory[1 << 14];
+    uint32_t secondByPair[1 << 16];           // c1, w2
+    uint32_t secondByRun[256 * kRunBuckets];  // w2, run length
+    uint32_t secondByHistory[1 << 14];        // last 4 kinds, run length, c1's follower
     int32_t secondMixer[kRunBuckets][4];
     uint16_t secondApm[256 * bsc_cm::kApmCells];
     // "the third best-scored?"
     uint32_t thirdByPair[1 << 16];
     uint32_t thirdByRun[256 * kRunBuckets];
-    uint32_t thirdByHistory[1 << 14];
+    uint32_t thirdByHistory[1 << 14];  // as for the second, with w3
     int32_t thirdMixer[kRunBuckets][4];
     uint16_t thirdApm[256 * bsc_cm::kApmCells];
     // a literal's rank: its length in unary, then its bits
-    uint32_t lenByByte[256 * 8];
-    uint32_t lenByPrev[8 * 8 * 16];
-    uint32_t lenByKinds[256 * 8];
+    uint32_t lenByByte[256 * 8];     // c1, step
+    uint32_t lenByPrev[8 * 8 * 16];  // previous literal's length, step, run length
+    uint32_t lenByKinds[256 * 8];    // last 4 kinds, step
     int32_t lenMixer[8][4];
     uint16_t lenApm[64 * bsc_cm::kApmCells];
-    uint32_t bitsByLength[8 * 128];
+    uint32_t bitsByLength[8 * 128];  // length, bits so far
 };
 
 namespace {
