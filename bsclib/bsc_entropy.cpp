@@ -29,7 +29,8 @@ constexpr int kReadSlack = 4;
 
 int bsc_entropy_encode(const unsigned char* in, int n, unsigned char* out, int outCapacity,
                        int features) {
-    if (n < 0 || outCapacity < 0 || (n > 0 && in == nullptr) || (outCapacity > 0 && out == nullptr)) {
+    if (n < 0 || outCapacity < 0 || (n > 0 && in == nullptr) ||
+        (outCapacity > 0 && out == nullptr)) {
         return LIBBSC_BAD_PARAMETER;
     }
     if (outCapacity < 1) return LIBBSC_NOT_COMPRESSIBLE;

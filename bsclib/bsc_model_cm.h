@@ -13,8 +13,8 @@ namespace bsc_cm {
 // Stretch domain: ln(p / (1 - p)) times 256, kept to -2047..2047; probabilities have 12 bits.
 struct Tables {
     int16_t stretch[4096];
-    int16_t squash[4096];   // index: stretched value + 2048
-    uint16_t rate[64];      // counter step for a context seen n times: 65536 / (n + 1.6)
+    int16_t squash[4096];  // index: stretched value + 2048
+    uint16_t rate[64];     // counter step for a context seen n times: 65536 / (n + 1.6)
 };
 
 inline Tables build_tables() {
@@ -34,11 +34,10 @@ inline Tables build_tables() {
     return t;
 }
 
-// Built once, on first use (thread-safe initialisation of a function-local static).
-inline const Tables& tables() {
-    static const Tables t = build_tables();
-    return t;
-}
+// Built once at program start, so that the hot paths read it without an initialisation check.
+inline const Tables kTables = build_tables();
+
+inline const Tables& tables() { return kTables; }
 
 inline int squash(int x) {
     if (x > 2047) x = 2047;

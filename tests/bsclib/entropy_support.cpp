@@ -11,9 +11,10 @@
 
 Bytes entropy_generated_text(size_t length, uint32_t seed) {
     static const char* const kWords[] = {
-        "the",   "of",     "and",  "entropy", "block",  "sorted", "context", "mixing",
-        "run",   "length", "byte", "model",   "coder",  "range",  "probability", "counter",
-        "dictionary", "word", "defined", "as", "a", "noun", "verb", "from", "Latin"};
+        "the",         "of",      "and",        "entropy", "block",   "sorted", "context",
+        "mixing",      "run",     "length",     "byte",    "model",   "coder",  "range",
+        "probability", "counter", "dictionary", "word",    "defined", "as",     "a",
+        "noun",        "verb",    "from",       "Latin"};
     std::mt19937 rng(seed);
     Bytes out;
     out.reserve(length);
@@ -33,7 +34,8 @@ Bytes entropy_generated_text(size_t length, uint32_t seed) {
 Bytes entropy_bwt_of(const Bytes& text) {
     Bytes out(text.size());
     if (!text.empty()) {
-        const int index = divbwt(text.data(), out.data(), nullptr, static_cast<saidx_t>(text.size()));
+        const int index =
+            divbwt(text.data(), out.data(), nullptr, static_cast<saidx_t>(text.size()));
         EXPECT_GE(index, 0);
     }
     return out;
@@ -47,7 +49,7 @@ Bytes entropy_random_bytes(size_t length, uint32_t seed) {
 }
 
 Bytes entropy_encode(const Bytes& in, int features) {
-    Bytes out(in.size() + in.size() / 8 + 64);
+    Bytes out(in.size() + in.size() / 4 + 64);
     const int size = bsc_entropy_encode(in.data(), static_cast<int>(in.size()), out.data(),
                                         static_cast<int>(out.size()), features);
     EXPECT_GT(size, 0);
