@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bsclib/libbsc.h"
+#include "bench/bsclib/stages_bench_blocks.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -25,7 +26,6 @@ void __libc_free(void* p);
 
 namespace {
 
-constexpr size_t kBlockSize = 12u << 20;
 constexpr int kRepeats = 3;
 
 std::atomic<int64_t> g_heapBytes{0};
@@ -102,10 +102,10 @@ double measured(Call call, double* bestSeconds, size_t bufferBytes, size_t n, in
            static_cast<double>(n);
 }
 
-Result run(const std::vector<std::vector<unsigned char>>& blocks, const Config& c) {
+Result run(const std::vector<BenchBlock>& blocks, const Config& c) {
     Result r;
     std::vector<unsigned char> buffer;
-    for (const std::vector<unsigned char>& block : blocks) {
+    for (const BenchBlock& block : blocks) {
         const int n = static_cast<int>(block.size());
         double bestCompress = 1e30, bestDecompress = 1e30;
         int length = 0;
@@ -145,27 +145,9 @@ Result run(const std::vector<std::vector<unsigned char>>& blocks, const Config& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [MAX_MIB]\n", argv[0]);
-        return 2;
-    }
-    const size_t maxBytes = argc > 2 ? static_cast<size_t>(std::atol(argv[2])) << 20 : SIZE_MAX;
-    FILE* f = std::fopen(argv[1], "rb");
-    if (f == nullptr) {
-        std::perror(argv[1]);
-        return 2;
-    }
-    std::vector<std::vector<unsigned char>> blocks;
+    std::vector<BenchBlock> blocks;
     size_t total = 0;
-    while (total < maxBytes) {
-        std::vector<unsigned char> block(std::min(kBlockSize, maxBytes - total));
-        const size_t got = std::fread(block.data(), 1, block.size(), f);
-        if (got == 0) break;
-        block.resize(got);
-        total += got;
-        blocks.push_back(std::move(block));
-    }
-    std::fclose(f);
+    if (!bench_read_blocks(argc, argv, &blocks, &total)) return 2;
 
     const Config configs[] = {
         {"BWT, LZP 16/128", 16, 128, LIBBSC_BLOCKSORTER_BWT, 0},

@@ -13,11 +13,11 @@
 #include "bsclib/bsc_lzp.h"
 #include "bsclib/bsc_st.h"
 #include "bsclib/libbsc.h"
+#include "bench/bsclib/stages_bench_blocks.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-constexpr size_t kBlockSize = 12u << 20;
+using Bytes = BenchBlock;
 constexpr int kRepeats = 3;
 
 double best_seconds(const std::function<void()>& prepare, const std::function<void()>& run) {
@@ -69,25 +69,9 @@ void time_stage(const Bytes& block, int stage, Row* row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [MAX_MIB]\n", argv[0]);
-        return 2;
-    }
-    const size_t maxBytes = argc > 2 ? static_cast<size_t>(std::atol(argv[2])) << 20 : SIZE_MAX;
-    FILE* f = std::fopen(argv[1], "rb");
-    if (f == nullptr) {
-        std::perror(argv[1]);
-        return 2;
-    }
-    std::vector<Bytes> blocks;
+    std::vector<BenchBlock> blocks;
     size_t total = 0;
-    for (size_t got = 1; got > 0 && total < maxBytes; total += got) {
-        Bytes block(std::min(kBlockSize, maxBytes - total));
-        got = std::fread(block.data(), 1, block.size(), f);
-        block.resize(got);
-        if (got > 0) blocks.push_back(std::move(block));
-    }
-    std::fclose(f);
+    if (!bench_read_blocks(argc, argv, &blocks, &total)) return 2;
 
     Row rows[] = {{"LZP 16/128"}, {"BWT"}, {"ST3"}, {"ST4"}, {"ST5"}};
     const int stages[] = {0, 1, 3, 4, 5};

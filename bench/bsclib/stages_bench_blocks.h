@@ -1,0 +1,38 @@
+// The input of the codec and stage benchmarks: the file named on the command line (at most
+// MAX_MIB mebibytes of it) cut into 12 MiB blocks.
+#ifndef BENCH_BSCLIB_STAGES_BENCH_BLOCKS_H
+#define BENCH_BSCLIB_STAGES_BENCH_BLOCKS_H
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using BenchBlock = std::vector<unsigned char>;
+
+// Reads FILE [MAX_MIB] from argv into blocks; false (after a message) on a usage or read error.
+inline bool bench_read_blocks(int argc, char** argv, std::vector<BenchBlock>* blocks, size_t* total) {
+    constexpr size_t kBlockSize = 12u << 20;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [MAX_MIB]\n", argv[0]);
+        return false;
+    }
+    const size_t maxBytes = argc > 2 ? static_cast<size_t>(std::atol(argv[2])) << 20 : SIZE_MAX;
+    FILE* f = std::fopen(argv[1], "rb");
+    if (f == nullptr) {
+        std::perror(argv[1]);
+        return false;
+    }
+    *total = 0;
+    for (size_t got = 1; got > 0 && *total < maxBytes; *total += got) {
+        BenchBlock block(std::min(kBlockSize, maxBytes - *total));
+        got = std::fread(block.data(), 1, block.size(), f);
+        block.resize(got);
+        if (got > 0) blocks->push_back(std::move(block));
+    }
+    std::fclose(f);
+    return true;
+}
+
+#endif
