@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int kMaxWalks = 32;
+constexpr int kMaxWalks = kBscBwtMaxSamples + 1;
 
-// Sampled positions are the multiples of 2^shift: at least 32 KiB apart, at most 31 of them.
+// Sampled positions are the multiples of 2^shift: at least 32 KiB apart, at most 63 of them.
 int sample_shift(int n) {
     int bits = 0;
     while (bits < 31 && (int64_t{1} << bits) < n) ++bits;
-    return bits - 5 > 15 ? bits - 5 : 15;
+    return bits - 6 > 15 ? bits - 6 : 15;
 }
 
 // Row 0 is the end-of-text row; starts are the bucket starts of rows 1..n. Walk k writes

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-// How many sample rows a block of n bytes has (0 up to 32 KiB, at most 31).
+// How many sample rows a block of n bytes has: 0 up to 32 KiB, at most kBscBwtMaxSamples.
+constexpr int kBscBwtMaxSamples = 63;
 int bsc_bwt_sample_count(int n);
 
 // Transforms n bytes in place; writes bsc_bwt_sample_count(n) sample rows to sampleRows and

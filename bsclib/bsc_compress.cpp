@@ -40,7 +40,7 @@ int stage_lzp(const unsigned char* input, unsigned char* output, int n, int hash
 // Returns the body length, the primary index through primaryIndex, or an error code.
 int sort_and_code(unsigned char* block, int m, unsigned char* body, int capacity, int sorter,
                   int features, int* primaryIndex) {
-    uint32_t sampleRows[32];
+    uint32_t sampleRows[kBscBwtMaxSamples];
     int samples = 0;
     if (sorter == LIBBSC_BLOCKSORTER_BWT) {
         samples = bsc_bwt_sample_count(m);

@@ -38,7 +38,7 @@ int bsc_payload_decode(const unsigned char* payload, const BscBlockHeader& heade
         }
     }
 
-    uint32_t sampleRows[32];
+    uint32_t sampleRows[kBscBwtMaxSamples];
     int samples = 0;
     if (sorter == LIBBSC_BLOCKSORTER_BWT) {
         samples = bsc_bwt_sample_count(m);

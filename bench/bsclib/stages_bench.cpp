@@ -52,7 +52,7 @@ void time_stage(const Bytes& block, int stage, Row* row) {
         row->inverse += best_seconds([] {}, [&] { result = bsc_lzp_decode(work.data(), m, back.data(), n, 16, 128); });
     } else {
         int primaryIndex = 0;
-        uint32_t sampleRows[32];
+        uint32_t sampleRows[kBscBwtMaxSamples];
         row->forward += best_seconds([&] { work = block; }, [&] {
             primaryIndex = stage == 1 ? bsc_bwt_encode(work.data(), n, sampleRows) : bsc_st_encode(work.data(), n, stage);
         });
