@@ -71,20 +71,31 @@ int walk_groups(const uint32_t* rows, uint32_t* groupNext, const uint64_t* group
 }
 
 // For every row: the group (numbered in row order) of the row the counting mapping sends it
-// to, packed with the row's own byte when kPacked.
+// to, packed with the row's own byte when kPacked. The rows sent into one bucket are
+// consecutive, so each bucket keeps a running group number. Returns the number of groups.
 template <bool kPacked>
-void build_rows(const unsigned char* block, int n, const int starts[257], const uint64_t* groups,
-                const uint32_t* rankBefore, uint32_t* rows) {
+uint32_t build_rows(const unsigned char* block, int n, const int starts[257],
+                    const uint64_t* groups, uint32_t* rows) {
     int next[256];
-    for (int c = 0; c < 256; ++c) next[c] = starts[c];
+    uint32_t group[256];  // per bucket: the group of the row last sent there
+    uint32_t seen = 0;    // groups starting before row r
+    int c = 0;
+    for (int r = 0; r <= n; ++r) {
+        for (; c < 256 && starts[c] == r; ++c) {
+            next[c] = r;
+            group[c] = seen - 1;
+        }
+        if (r < n) seen += bit(groups, r);
+    }
     int own = 0;
     for (int r = 0; r < n; ++r) {
-        const int target = next[block[r]]++;
-        const uint64_t upTo = groups[target >> 6] & (~uint64_t{0} >> (63 - (target & 63)));
-        const uint32_t group = rankBefore[target >> 6] + static_cast<uint32_t>(__builtin_popcountll(upTo)) - 1;
+        const unsigned char b = block[r];
+        const int target = next[b]++;
+        group[b] += bit(groups, target);
         while (starts[own + 1] <= r) ++own;
-        rows[r] = kPacked ? group << 8 | static_cast<uint32_t>(own) : group;
+        rows[r] = kPacked ? group[b] << 8 | static_cast<uint32_t>(own) : group[b];
     }
+    return seen;
 }
 
 template <bool kPacked>
@@ -99,11 +110,10 @@ int decode_order(unsigned char* block, int n, int order, int primaryIndex) {
     const int words = (n + 63) / 64;
     uint64_t* groups = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(words), 8));
     uint64_t* refined = static_cast<uint64_t*>(std::malloc(static_cast<size_t>(words) * 8));
-    uint32_t* rankBefore = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(words) * 4));
     uint32_t* rows = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(n) * 4));
     uint32_t* groupNext = nullptr;
     int result = LIBBSC_NOT_ENOUGH_MEMORY;
-    if (groups != nullptr && refined != nullptr && rankBefore != nullptr && rows != nullptr) {
+    if (groups != nullptr && refined != nullptr && rows != nullptr) {
         for (int c = 0; c < 256; ++c) {
             if (starts[c] < starts[c + 1]) set_bit(groups, starts[c]);
         }
@@ -113,16 +123,9 @@ int decode_order(unsigned char* block, int n, int order, int primaryIndex) {
             groups = refined;
             refined = swap;
         }
-        uint32_t groupCount = 0;
-        for (int w = 0; w < words; ++w) {
-            rankBefore[w] = groupCount;
-            groupCount += static_cast<uint32_t>(__builtin_popcountll(groups[w]));
-        }
-        build_rows<kPacked>(block, n, starts, groups, rankBefore, rows);
+        const uint32_t groupCount = build_rows<kPacked>(block, n, starts, groups, rows);
         std::free(refined);
-        std::free(rankBefore);
         refined = nullptr;
-        rankBefore = nullptr;
         groupNext = static_cast<uint32_t*>(std::malloc(size_t{groupCount} * 4));
         if (groupNext != nullptr) {
             // Each group's walk pointer starts at its end, the next group's start.
@@ -136,7 +139,6 @@ int decode_order(unsigned char* block, int n, int order, int primaryIndex) {
     }
     std::free(groups);
     std::free(refined);
-    std::free(rankBefore);
     std::free(rows);
     std::free(groupNext);
     return result;
