@@ -88,7 +88,7 @@ int decode_rows(unsigned char* block, int n, int primaryIndex, const uint32_t* s
     uint32_t start[kMaxWalks];
     const int walks = 1 + bsc_bwt_sample_count(n);
     start[0] = static_cast<uint32_t>(primaryIndex);
-    std::memcpy(start + 1, sampleRows, static_cast<size_t>(walks - 1) * 4);
+    for (int k = 1; k < walks; ++k) start[k] = sampleRows[k - 1];
     const int result = walk_rows<kPacked>(rows, starts, block, n, start, walks, sample_shift(n));
     std::free(rows);
     return result;
