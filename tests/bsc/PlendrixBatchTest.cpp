@@ -3,8 +3,6 @@
 // their text.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "BlockArchives.h"
 #include "PlendrixRun.h"
 
@@ -51,8 +49,7 @@ TEST(PlendrixBatch, CountsAndLogMatchSelvorOverTheSameTexts)
     RunResult expected = RunTool(SELVOR_PATH, {"_"}, selvor.path());
     ASSERT_EQ(expected.status, 0);
     std::string selvorOut = expected.out.substr(expected.out.find("Size of"));
-    selvorOut = std::regex_replace(selvorOut, std::regex("Selvor"), "PLENDRIX");
-    selvorOut = std::regex_replace(selvorOut, std::regex("768 MB"), "384 MB");
+    selvorOut = Replaced(Replaced(selvorOut, "Selvor", "PLENDRIX"), "768 MB", "384 MB");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"_"}, std::vector<std::string>{"_", "x", "y", "-t"}}) {
         RunResult result = RunPlendrix(plendrix, args);
