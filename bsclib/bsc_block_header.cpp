@@ -76,7 +76,8 @@ int bsc_header_read(const unsigned char* in, BscBlockHeader* header) {
     const int64_t dataLength = h.dataLength;
     const int64_t primaryIndex = h.primaryIndex;
     BSC_REQUIRE(dataLength >= 0);
-    BSC_REQUIRE(blockLength >= LIBBSC_HEADER_SIZE && blockLength <= dataLength + LIBBSC_HEADER_SIZE);
+    BSC_REQUIRE(blockLength >= LIBBSC_HEADER_SIZE &&
+                blockLength <= dataLength + LIBBSC_HEADER_SIZE);
     BSC_REQUIRE(primaryIndex >= 0 && primaryIndex <= dataLength);
 
     BSC_REQUIRE((static_cast<uint32_t>(h.mode) >> 24) == 0);

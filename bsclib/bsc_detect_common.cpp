@@ -1,34 +1,12 @@
-// Cost estimates shared by the detectors. The adaptive cost is the code length of counts under
-// a Dirichlet prior (what an adaptive frequency coder pays), computed from the final counts
-// through lgamma: it is the same whatever order the symbols came in.
+// The sample and the price shared by the detectors. Fixed-order entropy estimates are blind
+// to what a block sorter gains from long contexts (and read the same backwards), so the
+// detectors that choose a transform price a few block-sorted windows instead.
 #include "bsclib/bsc_detect_common.h"
 
 #include <cmath>
-
-namespace {
-
-// Weight of each symbol in the prior: small, because byte statistics of a context are sparse.
-const double kPrior = 1.0 / 16;
-
-}  // namespace
-
-double bsc_detect_adaptive_cost(const uint32_t* counts, int contexts, int symbols) {
-    const double logPriorSymbol = std::lgamma(kPrior);
-    const double priorTotal = kPrior * symbols;
-    const double logPriorTotal = std::lgamma(priorTotal);
-    double nats = 0;
-    for (int c = 0; c < contexts; c++) {
-        const uint32_t* row = counts + static_cast<size_t>(c) * symbols;
-        double total = 0;
-        for (int x = 0; x < symbols; x++) {
-            if (row[x] == 0) continue;
-            total += row[x];
-            nats -= std::lgamma(row[x] + kPrior) - logPriorSymbol;
-        }
-        if (total > 0) nats += std::lgamma(total + priorTotal) - logPriorTotal;
-    }
-    return nats / std::log(2.0);
-}
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 int bsc_detect_sample_windows(int n, int windowSize, int maxWindows, int* starts, int* length) {
     int count = n / windowSize;
@@ -48,4 +26,41 @@ int bsc_detect_sample_windows(int n, int windowSize, int maxWindows, int* starts
     }
     *length = windowSize;
     return count;
+}
+
+bool bsc_detect_window_alloc(BscDetectWindow* window, int length) {
+    const size_t n = length > 0 ? static_cast<size_t>(length) : 1;
+    window->bytes = static_cast<unsigned char*>(std::malloc(n));
+    window->work = static_cast<saidx_t*>(std::malloc(sizeof(saidx_t) * n));
+    if (window->bytes != nullptr && window->work != nullptr) return true;
+    bsc_detect_window_free(window);
+    return false;
+}
+
+void bsc_detect_window_free(BscDetectWindow* window) {
+    std::free(window->bytes);
+    std::free(window->work);
+    window->bytes = nullptr;
+    window->work = nullptr;
+}
+
+double bsc_detect_sorted_bits(unsigned char* window, int length, saidx_t* work) {
+    if (length < 2) return 8.0 * length;
+    divbwt(window, window, work, length);
+    unsigned char recent[256];
+    for (int i = 0; i < 256; i++) recent[i] = static_cast<unsigned char>(i);
+    uint32_t ranks[256] = {};
+    for (int i = 0; i < length; i++) {
+        const unsigned char c = window[i];
+        int rank = 0;
+        while (recent[rank] != c) rank++;
+        ranks[rank]++;
+        std::memmove(recent + 1, recent, static_cast<size_t>(rank));
+        recent[0] = c;
+    }
+    double bits = 0;
+    for (int r = 0; r < 256; r++) {
+        if (ranks[r] != 0) bits += ranks[r] * std::log2(static_cast<double>(length) / ranks[r]);
+    }
+    return bits;
 }

@@ -22,7 +22,8 @@ void transpose(unsigned char* interleaved, unsigned char* striped, int n, int r,
     for (int j = 0; j < r; j++) {
         const int length = q + (j < longStripes ? 1 : 0);
         if (length == 0) continue;
-        unsigned char* stripe = striped + static_cast<size_t>(j) * q + (j < longStripes ? j : longStripes);
+        unsigned char* stripe =
+            striped + static_cast<size_t>(j) * q + (j < longStripes ? j : longStripes);
         unsigned char* lane = interleaved + j;
         if (toStripes) {
             for (size_t k = 0; k < static_cast<size_t>(length); k++) stripe[k] = lane[k * r];

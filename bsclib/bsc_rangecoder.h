@@ -1,0 +1,132 @@
+// Binary arithmetic (range) coder of the entropy stage: 32-bit range, 64-bit low with a cached
+// byte for carries, 12-bit probabilities of a one bit. The encoder never writes past its
+// capacity (it raises a flag instead); the decoder reads zeros past its input and counts them,
+// so the caller can refuse a stream that needed more than a few bytes it does not have.
+#ifndef BSCLIB_BSC_RANGECODER_H
+#define BSCLIB_BSC_RANGECODER_H
+
+#include <cstdint>
+
+namespace bsc_rc {
+
+constexpr uint32_t kTop = 1u << 24;
+constexpr int kProbBits = 12;
+
+struct Encoder {
+    uint64_t low;
+    uint32_t range;
+    uint8_t cache;
+    uint64_t cacheSize;
+    unsigned char* out;
+    int pos;
+    int capacity;
+    bool overflow;
+};
+
+struct Decoder {
+    uint32_t code;
+    uint32_t range;
+    const unsigned char* in;
+    int pos;
+    int size;
+    int overrun;  // bytes read past the end of the input, each as a zero
+};
+
+inline void encoder_init(Encoder& e, unsigned char* out, int capacity) {
+    e.low = 0;
+    e.range = 0xFFFFFFFFu;
+    e.cache = 0;
+    e.cacheSize = 1;
+    e.out = out;
+    e.pos = 0;
+    e.capacity = capacity;
+    e.overflow = false;
+}
+
+inline void encoder_put(Encoder& e, unsigned char b) {
+    if (e.pos < e.capacity) {
+        e.out[e.pos++] = b;
+    } else {
+        e.overflow = true;
+    }
+}
+
+// Moves the top byte of low out, holding back 0xFF bytes until a carry is known.
+inline void encoder_shift_low(Encoder& e) {
+    if (static_cast<uint32_t>(e.low) < 0xFF000000u || (e.low >> 32) != 0) {
+        const unsigned char carry = static_cast<unsigned char>(e.low >> 32);
+        unsigned char held = e.cache;
+        do {
+            encoder_put(e, static_cast<unsigned char>(held + carry));
+            held = 0xFF;
+        } while (--e.cacheSize != 0);
+        e.cache = static_cast<uint8_t>(e.low >> 24);
+    }
+    e.cacheSize++;
+    e.low = (e.low & 0x00FFFFFFu) << 8;
+}
+
+// p: probability that bit is 1, in 1..4095 of 4096.
+inline int encode_bit(Encoder& e, int p, int bit) {
+    const uint32_t bound = (e.range >> kProbBits) * static_cast<uint32_t>(p);
+    if (bit) {
+        e.range = bound;
+    } else {
+        e.low += bound;
+        e.range -= bound;
+    }
+    while (e.range < kTop) {
+        e.range <<= 8;
+        encoder_shift_low(e);
+    }
+    return bit;
+}
+
+inline void encoder_flush(Encoder& e) {
+    for (int i = 0; i < 5; i++) encoder_shift_low(e);
+}
+
+inline unsigned char decoder_next(Decoder& d) {
+    if (d.pos < d.size) return d.in[d.pos++];
+    d.overrun++;
+    return 0;
+}
+
+// The encoder's first byte is always 0; false when the stream does not start with it.
+inline bool decoder_init(Decoder& d, const unsigned char* in, int size) {
+    d.in = in;
+    d.pos = 0;
+    d.size = size;
+    d.overrun = 0;
+    d.range = 0xFFFFFFFFu;
+    d.code = 0;
+    const bool leadingZero = decoder_next(d) == 0;
+    for (int i = 0; i < 4; i++) d.code = (d.code << 8) | decoder_next(d);
+    return leadingZero;
+}
+
+inline int decode_bit(Decoder& d, int p, int) {
+    const uint32_t bound = (d.range >> kProbBits) * static_cast<uint32_t>(p);
+    int bit;
+    if (d.code < bound) {
+        d.range = bound;
+        bit = 1;
+    } else {
+        d.code -= bound;
+        d.range -= bound;
+        bit = 0;
+    }
+    while (d.range < kTop) {
+        d.range <<= 8;
+        d.code = (d.code << 8) | decoder_next(d);
+    }
+    return bit;
+}
+
+// One name for both directions, so the model code is written once for encoder and decoder.
+inline int code_bit(Encoder& e, int p, int bit) { return encode_bit(e, p, bit); }
+inline int code_bit(Decoder& d, int p, int bit) { return decode_bit(d, p, bit); }
+
+}  // namespace bsc_rc
+
+#endif
