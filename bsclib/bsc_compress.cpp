@@ -1,7 +1,8 @@
 // The compressing pipeline: LZP (kept only when it shrinks the block), the block sorter, the
-// entropy coder, the header. The input is consumed into one work buffer first, so the caller's
-// buffer is free for the rest and input may be output; with the sorter's 4 bytes per byte of
-// workspace the peak stays at 6 bytes per block byte, the caller's buffer included.
+// entropy coder, the header. The block to sort is staged at the start of the caller's buffer
+// (so input may be output) and sorted there in place with 4 bytes per byte of workspace; the
+// entropy coder's output buffer is allocated only once that workspace is freed. Peak: about
+// 5 bytes per block byte, the caller's buffer included (6 while LZP runs with a large table).
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -21,21 +22,32 @@ bool lzp_parameters_valid(int hashBits, int minLen) {
     return minLen >= 4 && minLen <= 255 && hashBits >= 10 && hashBits <= 28;
 }
 
-// Sorts work[0..m) and entropy-codes it into body (at most capacity bytes); work holds n
-// bytes and scratch (the caller's buffer) at least m. Returns the body length, the primary
-// index through primaryIndex, or an error code.
-int sort_and_code(unsigned char* work, int m, unsigned char* scratch, unsigned char* body,
-                  int capacity, int sorter, int features, int* primaryIndex) {
-    if (sorter == LIBBSC_BLOCKSORTER_BWT) {
-        *primaryIndex = bsc_bwt_encode(work, m);
-        if (*primaryIndex < 0) return *primaryIndex;
-        return bsc_entropy_encode(work, m, body, capacity, features);
-    }
-    // The sort transform cannot run in place: it writes into scratch, coded back into work.
-    *primaryIndex = bsc_st_encode(work, scratch, m, sorter + 2);
+// LZP from input into the start of output. Returns the stream's length, or 0 when LZP gave
+// up (output then holds nothing yet), or LIBBSC_NOT_ENOUGH_MEMORY.
+int stage_lzp(const unsigned char* input, unsigned char* output, int n, int hashBits,
+              int minLen) {
+    unsigned char* stream = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(n)));
+    if (stream == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
+    int length = bsc_lzp_encode(input, n, stream, hashBits, minLen);
+    if (length > 0) std::memcpy(output, stream, static_cast<size_t>(length));
+    if (length == LIBBSC_NOT_COMPRESSIBLE) length = 0;
+    std::free(stream);
+    return length;
+}
+
+// Sorts block[0..m) in place and entropy-codes it to body (at most capacity bytes, which may
+// overlap block). Returns the body length, the primary index through primaryIndex, or an
+// error code.
+int sort_and_code(unsigned char* block, int m, unsigned char* body, int capacity, int sorter,
+                  int features, int* primaryIndex) {
+    *primaryIndex = sorter == LIBBSC_BLOCKSORTER_BWT ? bsc_bwt_encode(block, m)
+                                                     : bsc_st_encode(block, m, sorter + 2);
     if (*primaryIndex < 0) return *primaryIndex;
-    const int length = bsc_entropy_encode(scratch, m, work, capacity, features);
-    if (length > 0) std::memcpy(body, work, static_cast<size_t>(length));
+    unsigned char* coded = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity)));
+    if (coded == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
+    const int length = bsc_entropy_encode(block, m, coded, capacity, features);
+    if (length > 0) std::memcpy(body, coded, static_cast<size_t>(length));
+    std::free(coded);
     return length;
 }
 
@@ -52,24 +64,18 @@ int bsc_compress(const unsigned char* input, unsigned char* output, int n, int l
     if (!lzp_parameters_valid(lzpHashSize, lzpMinLen)) return LIBBSC_BAD_PARAMETER;
     if (n < LIBBSC_HEADER_SIZE + 1) return bsc_store(input, output, n);
 
-    unsigned char* work = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(n)));
-    if (work == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
-    bool lzp = lzpMinLen != 0;
-    int m = n;
-    if (lzp) {
-        m = bsc_lzp_encode(input, n, work, lzpHashSize, lzpMinLen);
-        if (m == LIBBSC_NOT_ENOUGH_MEMORY) {
-            std::free(work);
-            return m;
-        }
-        lzp = m > 0;
+    int m = 0;
+    if (lzpMinLen != 0) {
+        m = stage_lzp(input, output, n, lzpHashSize, lzpMinLen);
+        if (m < 0) return m;
     }
+    const bool lzp = m > 0;
     if (!lzp) {
         m = n;
-        std::memcpy(work, input, static_cast<size_t>(n));
+        if (input != output) std::memcpy(output, input, static_cast<size_t>(n));
     }
 
-    // From here on input is not read again.
+    // From here on the block is output[0..m); input is not read again.
     unsigned char* payload = output + LIBBSC_HEADER_SIZE;
     const int lengthField = lzp ? kBscLzpLengthSize : 0;
     unsigned char* body = payload + lengthField;
@@ -80,11 +86,10 @@ int bsc_compress(const unsigned char* input, unsigned char* output, int n, int l
     if (lzp && m <= kBscTinyRemainder) {
         sorter = LIBBSC_BLOCKSORTER_BWT;
         bodyLength = m <= capacity ? m : LIBBSC_NOT_COMPRESSIBLE;
-        if (bodyLength > 0) std::memcpy(body, work, static_cast<size_t>(m));
+        if (bodyLength > 0) std::memmove(body, output, static_cast<size_t>(m));
     } else {
-        bodyLength = sort_and_code(work, m, output, body, capacity, sorter, features, &primaryIndex);
+        bodyLength = sort_and_code(output, m, body, capacity, sorter, features, &primaryIndex);
     }
-    std::free(work);
     if (bodyLength < 0) return bodyLength;
 
     if (lzp) bsc_payload_put_u32(payload, static_cast<uint32_t>(m));
