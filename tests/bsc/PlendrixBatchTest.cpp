@@ -110,6 +110,7 @@ TEST(PlendrixBatch, ArchivesWhoseBlocksDoNotTileTheirTextAreRefused)
          "\nBlocks overlap or leave a gap in archive: x.arc!\n", 2},
         {"gap", ArchiveOf(1, {Record(0, 1, 1, StoredBlock(a)), Record(20, 1, 1, StoredBlock(b))}),
          "\nBlocks overlap or leave a gap in archive: x.arc!\n", 2},
+        {"offset near 2^63", ArchiveOf(1, {Record(0x7FFFFFFFFFFFFFF0, 1, 1, StoredBlock(b))}), "", 1},
         {"not an archive", "plain text", "This is not bsc archive or invalid compression method!\n", 2},
         {"missing archive", "", "Can't open input file: x.arc!\n", 1},
     };
@@ -121,7 +122,10 @@ TEST(PlendrixBatch, ArchivesWhoseBlocksDoNotTileTheirTextAreRefused)
         dir.write("PLENDRIX.lst", "x.arc\n");
         dir.write("PLENDRIX.ini", "alpha\n");
         RunResult result = RunPlendrix(dir, {"_"});
-        EXPECT_EQ(AfterBanner(result.out), Head("x.arc\n", "alpha\n") + "Decompressing 'x.arc' ...\n");
+        const std::string exceeds =
+            c.status == 1 && c.err.empty() ? "PLENDRIX: Decoded file exceeds 402653185 bytes.\n" : "";
+        EXPECT_EQ(AfterBanner(result.out),
+                  Head("x.arc\n", "alpha\n") + "Decompressing 'x.arc' ...\n" + exceeds);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.status, c.status);
     }
