@@ -19,3 +19,13 @@ inline void OpenMpRuntimeBegin()
 inline void OpenMpRuntimeEnd()
 {
 }
+
+// Switches the runtime's warning messages off. LLVM's and Intel's runtimes have a call for it;
+// libgomp has none and prints its few warnings (about malformed OMP_* settings) while it loads,
+// before main runs, so there is nothing left to switch off.
+inline void OpenMpWarningsOff()
+{
+#if defined(_OPENMP) && defined(KMP_VERSION_MAJOR)
+    kmp_set_warnings_off();
+#endif
+}

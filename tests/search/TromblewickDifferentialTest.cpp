@@ -1,4 +1,4 @@
-// The matcher against a plain backtracking matcher written here from the rules alone, on many
+// The matcher against the plain backtracking matcher of PlainMatcher.h, on many
 // random short patterns and lines over bytes that stress every rule: the wildcards, letters of
 // both cases, '?', CR, NUL and high bytes. Remembering failed pairs must change no answer,
 // whatever the entry point.
@@ -8,49 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "PlainMatcher.h"
 #include "search/SearchState.h"
 #include "search/Tromblewick.h"
 
 namespace {
-
-bool PlainIsLetter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-unsigned char PlainFold(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
-// Pattern bytes [pp, pattern end) against line bytes [lp, line end).
-bool PlainMatch(const std::vector<unsigned char>& pattern, size_t pp,
-                const std::vector<unsigned char>& line, size_t lp)
-{
-    if (pp == pattern.size())
-        return lp == line.size();
-    const unsigned char p = pattern[pp];
-    if (p == '*') {
-        for (size_t skip = lp; skip <= line.size(); ++skip) {
-            if (PlainMatch(pattern, pp + 1, line, skip))
-                return true;
-        }
-        return false;
-    }
-    if (p == '@' && PlainMatch(pattern, pp + 1, line, lp))
-        return true;
-    if (lp == line.size())
-        return false;
-    const unsigned char c = line[lp];
-    bool step = true;
-    if (p == '$')
-        step = PlainIsLetter(c);
-    else if (p == '%')
-        step = !PlainIsLetter(c);
-    else if (p != '@' && p != '#')
-        step = PlainFold(p) == PlainFold(c);
-    return step && PlainMatch(pattern, pp + 1, line, lp + 1);
-}
 
 const unsigned char Alphabet[] = {'*', '@', '$', '#', '%', '\r', '\0', 'a', 'A', 'b', '?',
                                   0x80, 0xc1, 0xe1, 0xff};

@@ -1,0 +1,138 @@
+// The block sorters alone: the Burrows-Wheeler transform and the sort transforms of order 3,
+// 4 and 5, each in both row layouts, round trip the input table; the sort transform's output
+// matches its definition on small blocks; crafted primary indexes and transforms are refused
+// or decode to something of the right length, never outside the block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "bsclib/bsc_bwt.h"
+#include "bsclib/bsc_st.h"
+#include "bsclib/libbsc.h"
+#include "tests/bsclib/stages_support.h"
+
+namespace {
+
+struct Sorted {
+    Bytes block;
+    int primaryIndex;
+};
+
+// order 0 means the Burrows-Wheeler transform.
+Sorted sort_block(const Bytes& in, int order) {
+    Sorted s{in, 0};
+    const int n = static_cast<int>(in.size());
+    s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n)
+                                : bsc_st_encode(s.block.data(), n, order);
+    EXPECT_GE(s.primaryIndex, 0);
+    return s;
+}
+
+int unsort_block(Bytes& block, int order, int primaryIndex, bool wide) {
+    const int n = static_cast<int>(block.size());
+    if (order == 0) {
+        return wide ? bsc_bwt_decode_wide(block.data(), n, primaryIndex)
+                    : bsc_bwt_decode(block.data(), n, primaryIndex);
+    }
+    return wide ? bsc_st_decode_wide(block.data(), n, order, primaryIndex)
+                : bsc_st_decode(block.data(), n, order, primaryIndex);
+}
+
+const int kOrders[] = {0, 3, 4, 5};
+
+TEST(StagesSorter, EverySorterRoundTripsInBothLayouts) {
+    for (const StagesInput& input : stages_inputs(true)) {
+        for (const int order : kOrders) {
+            const Sorted s = sort_block(input.data, order);
+            for (const bool wide : {false, true}) {
+                if (wide && input.data.size() > 300000) continue;  // the layout, not the size
+                Bytes block = s.block;
+                ASSERT_EQ(LIBBSC_NO_ERROR, unsort_block(block, order, s.primaryIndex, wide))
+                    << input.name << " order " << order << " wide " << wide;
+                EXPECT_EQ(input.data, block) << input.name << " order " << order;
+            }
+        }
+    }
+}
+
+// The definition: rotations sorted stably by their first `order` bytes, cyclically; the byte
+// before each; the row of the rotation at 0.
+Sorted sort_transform_by_definition(const Bytes& in, int order) {
+    const int n = static_cast<int>(in.size());
+    std::vector<int> rotations(in.size());
+    std::iota(rotations.begin(), rotations.end(), 0);
+    std::stable_sort(rotations.begin(), rotations.end(), [&](int a, int b) {
+        for (int j = 0; j < order; ++j) {
+            const unsigned char x = in[(a + j) % n], y = in[(b + j) % n];
+            if (x != y) return x < y;
+        }
+        return false;
+    });
+    Sorted s{Bytes(in.size()), 0};
+    for (int row = 0; row < n; ++row) {
+        s.block[row] = in[(rotations[row] + n - 1) % n];
+        if (rotations[row] == 0) s.primaryIndex = row;
+    }
+    return s;
+}
+
+TEST(StagesSorter, SortTransformFollowsItsDefinition) {
+    std::vector<Bytes> blocks = {{'b'}, {'b', 'a'}, {'a', 'b', 'a'}, {'c', 'a', 'b', 'a'},
+                                 Bytes(7, 'z'), stages_text(3000, 1), entropy_random_bytes(3000, 2)};
+    for (const Bytes& in : blocks) {
+        for (int order = 3; order <= 5; ++order) {
+            const Sorted expected = sort_transform_by_definition(in, order);
+            const Sorted actual = sort_block(in, order);
+            EXPECT_EQ(expected.block, actual.block) << in.size() << " order " << order;
+            EXPECT_EQ(expected.primaryIndex, actual.primaryIndex) << in.size() << " order " << order;
+        }
+    }
+}
+
+TEST(StagesSorter, PrimaryIndexOutOfRangeIsCorrupt) {
+    const Bytes text = stages_text(1000, 3);
+    for (const int order : kOrders) {
+        const Sorted s = sort_block(text, order);
+        const int n = static_cast<int>(text.size());
+        const int lowest = order == 0 ? 1 : 0;
+        const int highest = order == 0 ? n : n - 1;
+        for (const int index : {-1, lowest - 1, highest + 1, 1 << 30}) {
+            if (index >= lowest && index <= highest) continue;
+            for (const bool wide : {false, true}) {
+                Bytes block = s.block;
+                EXPECT_EQ(LIBBSC_DATA_CORRUPT, unsort_block(block, order, index, wide))
+                    << "order " << order << " index " << index;
+            }
+        }
+        Bytes empty;
+        EXPECT_EQ(LIBBSC_DATA_CORRUPT, unsort_block(empty, order, 1, false)) << order;
+    }
+}
+
+// A wrong index or a block that is no transform at all: refused, or some n bytes; the
+// sanitizer build sees that nothing outside the block is touched. Of the text's indexes, the
+// right one alone gives the text back.
+TEST(StagesSorter, CraftedIndexesAndBlocksStayInBounds) {
+    const Bytes text = stages_text(300, 4);
+    const Bytes noise = entropy_random_bytes(300, 5);
+    const Bytes run(300, 'r');
+    for (const int order : kOrders) {
+        const Sorted s = sort_block(text, order);
+        int refused = 0;
+        for (int index = 0; index <= 300; ++index) {
+            for (const Bytes* source : {&s.block, &noise, &run}) {
+                Bytes block = *source;
+                const int result = unsort_block(block, order, index, index % 2 == 1);
+                ASSERT_TRUE(result == LIBBSC_NO_ERROR || result == LIBBSC_DATA_CORRUPT);
+                if (source == &s.block && result == LIBBSC_NO_ERROR && index != s.primaryIndex) {
+                    EXPECT_NE(text, block) << "order " << order << " index " << index;
+                }
+                refused += result == LIBBSC_DATA_CORRUPT;
+            }
+        }
+        EXPECT_GT(refused, 800) << "order " << order;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Fuzz target of the search engine. The input's first line is the pattern (at most 255 bytes,
+// the wildcard matcher's part ending at its first NUL), the rest is the text. The exact counter
+// must agree with a naive count, and the wildcard matcher, on every line and through the
+// single-line scan (its count, hit total and log), with the plain matcher of the tests.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "search/Brastok.h"
+#include "search/SearchState.h"
+#include "search/SingleLineSearch.h"
+#include "search/Tromblewick.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/search/PlainMatcher.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Every occurrence, overlaps included, and the first one; an empty pattern occurs nowhere.
+size_t NaiveCount(const Bytes& text, const Bytes& pattern, size_t* first)
+{
+    size_t count = 0;
+    *first = text.size();
+    if (pattern.empty())
+        return 0;
+    for (size_t s = 0; s + pattern.size() <= text.size(); ++s) {
+        if (std::equal(pattern.begin(), pattern.end(), text.begin() + static_cast<long>(s))) {
+            if (count == 0)
+                *first = s;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void CheckExactCounter(const Bytes& text, const Bytes& pattern)
+{
+    size_t first = 0;
+    const size_t expected = NaiveCount(text, pattern, &first);
+    const auto textSize = static_cast<uint32_t>(text.size());
+    const auto patternSize = static_cast<uint32_t>(pattern.size());
+    PatternHits = 0;
+    Brastok(text.data(), pattern.data(), textSize, patternSize);
+    FUZZ_CHECK(PatternHits == expected);
+    const unsigned char* found = BrastokFirst(text.data(), pattern.data(), textSize, patternSize);
+    FUZZ_CHECK(expected == 0 ? found == nullptr : found == text.data() + first);
+}
+
+struct Line {
+    size_t start;
+    size_t length;
+};
+
+// Lines start at 0 and after every LF. The scan tests the first line always and any other
+// only when it starts before the text's last byte; lines over MaxLineLength never.
+std::vector<Line> LinesTheScanTests(const Bytes& text)
+{
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < text.size() && (start == 0 || start + 1 < text.size())) {
+        const auto feed = std::find(text.begin() + static_cast<long>(start), text.end(), '\n');
+        const size_t length = static_cast<size_t>(feed - text.begin()) - start;
+        if (length <= MaxLineLength)
+            lines.push_back({start, length});
+        start += length + 1;
+    }
+    return lines;
+}
+
+bool MatcherSays(const Bytes& pattern, const Bytes& line)
+{
+    Bytes withFeed = line;
+    withFeed.push_back('\n');
+    PatternLength = static_cast<int32_t>(pattern.size());
+    LineLength = static_cast<int32_t>(line.size());
+    return Tromblewick(pattern.data(), 0, withFeed.data(), 0);
+}
+
+void CheckWildcards(const Bytes& text, const Bytes& pattern)
+{
+    Bytes expectedLog;
+    uint32_t expectedCount = 0;
+    for (const Line& l : LinesTheScanTests(text)) {
+        const auto begin = text.begin() + static_cast<long>(l.start);
+        const Bytes line(begin, begin + static_cast<long>(l.length));
+        const bool expected = PlainMatch(pattern, 0, line, 0);
+        FUZZ_CHECK(MatcherSays(pattern, line) == expected);
+        if (expected) {
+            ++expectedCount;
+            expectedLog.insert(expectedLog.end(), line.begin(), line.end());
+            expectedLog.push_back('\n');
+        }
+    }
+
+    Bytes terminated = pattern;
+    terminated.push_back(0);
+    char* logBytes = nullptr;
+    size_t logSize = 0;
+    LogFile = open_memstream(&logBytes, &logSize);
+    FUZZ_CHECK(LogFile != nullptr);
+    TotalWildcardHits = 0;
+    const uint32_t count =
+        SingleLineSearch(text.data(), terminated.data(), static_cast<uint32_t>(text.size()));
+    std::fclose(LogFile);
+    LogFile = nullptr;
+    const bool logAgrees = logSize == expectedLog.size() &&
+                           std::equal(expectedLog.begin(), expectedLog.end(),
+                                      reinterpret_cast<const unsigned char*>(logBytes));
+    std::free(logBytes);
+    FUZZ_CHECK(count == expectedCount);
+    FUZZ_CHECK(TotalWildcardHits == expectedCount);
+    FUZZ_CHECK(logAgrees);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const uint8_t* end = data + size;
+    const uint8_t* feed = std::find(data, end, '\n');
+    Bytes pattern(data, data + std::min<size_t>(static_cast<size_t>(feed - data), MaxEntryLength));
+    // The text sits in a block of exactly its size, so any read past it is reported.
+    const Bytes text(feed == end ? end : feed + 1, end);
+
+    CheckExactCounter(text, pattern);
+    pattern.erase(std::find(pattern.begin(), pattern.end(), 0), pattern.end());
+    if (!pattern.empty())
+        CheckWildcards(text, pattern);
+    return 0;
+}
