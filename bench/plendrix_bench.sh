@@ -1,7 +1,8 @@
 #!/bin/bash
 # Whole-process figures of `Plendrix e` and `Plendrix d` with the default switches, with -t
 # (one block at a time) and with -T (one thread in all), beside bzip2 -9, lbzip2 -9,
-# xz -6 -T0 and zstd -19 -T0 on the same files in the same run: archive size, bits per byte,
+# xz -6 -T0 and zstd -19 -T0 on the same files in the same run (the files named, or both
+# corpora): archive size, bits per byte,
 # wall and CPU seconds and peak memory of each command, as one table per corpus.
 set -uo pipefail
 
@@ -63,5 +64,10 @@ bench_file() {
     done
 }
 
-bench_file "$gcide"
-bench_file "$linux"
+# Files named on the command line, or both corpora.
+if [ $# -gt 0 ]; then
+    for file in "$@"; do bench_file "$file"; done
+else
+    bench_file "$gcide"
+    bench_file "$linux"
+fi

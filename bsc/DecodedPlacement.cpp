@@ -22,7 +22,8 @@ PlacementResult PlaceBlock(const unsigned char* data, int64_t offset, int32_t le
     if (offset < 0)
         return BlockAtNegativeOffset;
     DecodedSize += static_cast<uint32_t>(length);
-    if (offset + length > MaxSizeOfDecodedBuffer)
+    // offset + length > limit, without the sum overflowing for offsets near 2^63.
+    if (offset > static_cast<int64_t>(MaxSizeOfDecodedBuffer) - length)
         return BlockBeyondBuffer;
     // Every block lies inside the buffer, so a sum beyond it means that blocks overlap.
     if (DecodedSize > static_cast<uint32_t>(MaxSizeOfDecodedBuffer))

@@ -27,7 +27,7 @@ const double kCutBitsPerByte = 0.05;
 const int kCheckWindows = 4;
 const int kCheckWindowSize = 4 * 1024;
 const int kCheckSide = kCheckWindows * kCheckWindowSize;
-const double kCheckMargin = 0.01;
+const double kCheckMargin = 0.02;
 
 // Weight of each byte value in the prior of the adaptive estimate.
 const double kPrior = 1.0 / 16;

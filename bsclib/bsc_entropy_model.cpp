@@ -172,9 +172,9 @@ struct History {
     uint32_t prevLength;          // bit length of the last literal's rank code, less one
     unsigned char lastRun[256];   // bucket of each byte's last run length
     unsigned char follower[256];  // the byte that ended each byte's last run
-    // Candidates for the byte that ends a run, by a score that decays per run: each run adds
-    // a weight (more for a longer run) that grows by 1/32 per run, so recent and frequent bytes
-    // rank first.
+    // Candidates for the byte that ends a run, by a score that decays byte by byte: each run adds
+    // a weight (more for a longer run) that grows with every byte, so recent and frequent
+    // bytes rank first.
     uint32_t score[256];
     uint32_t weight;
     uint32_t share;  // c1's score against the two best others, 0..3, set when its run begins
@@ -214,11 +214,13 @@ inline void score_add(History& h, uint32_t b, uint32_t amount) {
     h.place[b] = static_cast<unsigned char>(at);
 }
 
-inline void score_next_run(History& h) {
-    h.weight += (h.weight >> 5);
-    if (h.weight >= (1u << 24)) {
-        // Scores stay below 2^31 (at most two weights per run, decaying by 1/32 a run);
-        // scaling all of them down keeps their order.
+// Ages every score against the next runs: the weight grows by 1/64 per byte of the run that
+// ended (up to 64 bytes), so a long run pushes older bytes further down.
+inline void score_age(History& h, uint32_t runLength) {
+    for (uint32_t r = runLength < 64 ? runLength : 64; r > 0; r--) h.weight += h.weight >> 6;
+    if (h.weight >= (1u << 23)) {
+        // Scores stay below 2^31 (at most two weights per run, each weight at least 1/64
+        // above the one before); scaling all of them down keeps their order.
         for (int i = 0; i < 256; i++) h.score[i] >>= 4;
         h.weight >>= 4;
     }
@@ -332,7 +334,7 @@ inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
     const uint32_t extra = h.run - 1 < 4 ? h.run - 1 : 4;
     if (extra > 0) score_add(h, c1, (h.weight >> 2) * extra);
     score_add(h, result, h.weight);
-    score_next_run(h);
+    score_age(h, h.run);
     {
         // The new byte's share of its score and the two best others': 0..3.
         const uint32_t top = h.place[result];

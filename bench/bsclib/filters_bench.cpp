@@ -210,6 +210,7 @@ Bytes first_block(const char* path) {
 
 // filters_bench GCIDE_TEXT [LINUX_SOURCES] [--check]
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured
     std::vector<const char*> paths;
     bool check = false;
     for (int i = 1; i < argc; i++) {

@@ -3,8 +3,6 @@
 // their text.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "BlockArchives.h"
 #include "PlendrixRun.h"
 
@@ -51,8 +49,7 @@ TEST(PlendrixBatch, CountsAndLogMatchSelvorOverTheSameTexts)
     RunResult expected = RunTool(SELVOR_PATH, {"_"}, selvor.path());
     ASSERT_EQ(expected.status, 0);
     std::string selvorOut = expected.out.substr(expected.out.find("Size of"));
-    selvorOut = std::regex_replace(selvorOut, std::regex("Selvor"), "PLENDRIX");
-    selvorOut = std::regex_replace(selvorOut, std::regex("768 MB"), "384 MB");
+    selvorOut = Replaced(Replaced(selvorOut, "Selvor", "PLENDRIX"), "768 MB", "384 MB");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"_"}, std::vector<std::string>{"_", "x", "y", "-t"}}) {
         RunResult result = RunPlendrix(plendrix, args);
@@ -113,6 +110,7 @@ TEST(PlendrixBatch, ArchivesWhoseBlocksDoNotTileTheirTextAreRefused)
          "\nBlocks overlap or leave a gap in archive: x.arc!\n", 2},
         {"gap", ArchiveOf(1, {Record(0, 1, 1, StoredBlock(a)), Record(20, 1, 1, StoredBlock(b))}),
          "\nBlocks overlap or leave a gap in archive: x.arc!\n", 2},
+        {"offset near 2^63", ArchiveOf(1, {Record(0x7FFFFFFFFFFFFFF0, 1, 1, StoredBlock(b))}), "", 1},
         {"not an archive", "plain text", "This is not bsc archive or invalid compression method!\n", 2},
         {"missing archive", "", "Can't open input file: x.arc!\n", 1},
     };
@@ -124,7 +122,10 @@ TEST(PlendrixBatch, ArchivesWhoseBlocksDoNotTileTheirTextAreRefused)
         dir.write("PLENDRIX.lst", "x.arc\n");
         dir.write("PLENDRIX.ini", "alpha\n");
         RunResult result = RunPlendrix(dir, {"_"});
-        EXPECT_EQ(AfterBanner(result.out), Head("x.arc\n", "alpha\n") + "Decompressing 'x.arc' ...\n");
+        const std::string exceeds =
+            c.status == 1 && c.err.empty() ? "PLENDRIX: Decoded file exceeds 402653185 bytes.\n" : "";
+        EXPECT_EQ(AfterBanner(result.out),
+                  Head("x.arc\n", "alpha\n") + "Decompressing 'x.arc' ...\n" + exceeds);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.status, c.status);
     }

@@ -2,7 +2,6 @@
 // the summary lines are the one part of its output that varies, so they read "T" here.
 #pragma once
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,26 @@
 
 inline std::string WithoutTimes(const std::string& text)
 {
-    static const std::regex seconds("in [0-9]+\\.[0-9]{3} seconds");
-    return std::regex_replace(text, seconds, "in T seconds");
+    std::string result;
+    size_t at = 0;
+    for (;;) {
+        size_t end = text.find(" seconds.\n", at);
+        size_t start = end == std::string::npos ? end : text.rfind(" in ", end);
+        if (start == std::string::npos || start < at) {
+            result += text.substr(at);
+            return result;
+        }
+        result += text.substr(at, start - at) + " in T";
+        at = end;
+    }
+}
+
+// Every occurrence of from in text replaced by to.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 inline RunResult RunPlendrix(const TempDir& dir, const std::vector<std::string>& args)

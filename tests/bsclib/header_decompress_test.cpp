@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bsclib/bsc_block_header.h"
@@ -94,6 +95,33 @@ TEST(HeaderDecompress, RefusesDamagedOrShortBlocks) {
 TEST(HeaderDecompress, EmptyBlockNeedsNoOutputBuffer) {
     const Bytes block = stored_block(Bytes());
     EXPECT_EQ(LIBBSC_NO_ERROR, bsc_decompress(block.data(), 24, nullptr, 0, 0));
+}
+
+TEST(HeaderDecompress, CompressedBlockRestoresApartAndInPlace) {
+    // Words drawn at random: compressible, so the block carries a payload of its own.
+    const char* words[] = {"block ", "sorting ", "header ", "payload ", "restores ", "in place. "};
+    std::mt19937 rng(9);
+    Bytes data;
+    while (data.size() < 100000) {
+        const char* w = words[rng() % 6];
+        data.insert(data.end(), w, w + std::char_traits<char>::length(w));
+    }
+    const int n = static_cast<int>(data.size());
+    Bytes block(data.size() + 24);
+    std::copy(data.begin(), data.end(), block.begin());
+    const int blockLength = bsc_compress(block.data(), block.data(), n, 16, 128, 4, 0);
+    ASSERT_GT(blockLength, 24);
+    ASSERT_LT(blockLength, n);
+    block.resize(static_cast<size_t>(blockLength));
+
+    Bytes apart(data.size());
+    EXPECT_EQ(LIBBSC_NO_ERROR, bsc_decompress(block.data(), blockLength, apart.data(), n, 0));
+    EXPECT_EQ(data, apart);
+
+    Bytes buffer(data.size());
+    std::copy(block.begin(), block.end(), buffer.begin());
+    EXPECT_EQ(LIBBSC_NO_ERROR, bsc_decompress(buffer.data(), blockLength, buffer.data(), n, 0));
+    EXPECT_EQ(data, buffer);
 }
 
 TEST(HeaderDecompress, CompressedBlockWithFailingCrcNeverReachesThePayload) {

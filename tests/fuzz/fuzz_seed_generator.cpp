@@ -111,7 +111,9 @@ bool WriteBlockSeeds(const std::string& dir, const std::vector<Named>& stored,
     bool ok = true;
     for (const Named& input : stored) {
         Bytes block(input.bytes.size() + LIBBSC_HEADER_SIZE);
-        bsc_store(input.bytes.data(), block.data(), static_cast<int>(input.bytes.size()));
+        // An empty vector may hold no storage at all; the store takes no null pointer.
+        std::copy(input.bytes.begin(), input.bytes.end(), block.begin());
+        bsc_store(block.data(), block.data(), static_cast<int>(input.bytes.size()));
         ok &= WriteFile(dir + "/stored-" + input.name, block);
     }
     for (const Named& input : compressed) {
