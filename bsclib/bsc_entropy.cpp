@@ -1,24 +1,17 @@
 // Entropy coder of a block-sorted block. Sorted text is mostly runs, so each byte is first
-// coded as "same as the previous byte?", then "the byte before the run?", then "the one before
-// that?", and only the rest as eight binary decisions under order-1/order-2 contexts. Each
-// decision mixes a few adaptive counters of actual byte contexts with a logistic mixer and
-// refines the result by SSE. Stream: one model byte, then the range coder's bytes.
+// coded as "same as the previous byte?"; a byte that differs is coded as one of the three best
+// candidates, ranked by a decaying score of the bytes that ran lately, or else by its rank in
+// that order. Each decision mixes a few adaptive counters with a logistic mixer and refines
+// the result by SSE. Stream: one model byte, then the range coder's bytes.
 #include "bsclib/bsc_entropy.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "bsclib/bsc_block_header_require.h"
 #include "bsclib/bsc_entropy_model.h"
 #include "bsclib/bsc_rangecoder.h"
 #include "bsclib/libbsc.h"
-
-// The one check of untrusted stream bytes: each refusal returns the corrupt-data code.
-#define BSC_REQUIRE(condition)                   \
-    do {                                         \
-        if (__builtin_expect(!(condition), 0)) { \
-            return LIBBSC_DATA_CORRUPT;          \
-        }                                        \
-    } while (0)
 
 namespace {
 
