@@ -107,15 +107,16 @@ void Decompression(char** argv)
     RunFiles files = OpenRunFiles(argv, mode == 'd');
     DecompressionRun run{files.input, files.inputSize, argv, files.output};
 
-    unsigned char signature[SignatureSize];
-    if (std::fread(signature, 1, SignatureSize, run.inputFile) != SignatureSize)
+    // The two fields are read one after the other: each has its own failure.
+    unsigned char header[ArchiveHeaderSize];
+    if (std::fread(header, 1, SignatureSize, run.inputFile) != SignatureSize)
         Fail(1, stderr, "This is not bsc archive!\n");
-    if (!HasArchiveSignature(signature))
+    if (!HasArchiveSignature(header))
         Fail(2, stderr, "This is not bsc archive or invalid compression method!\n");
-    unsigned char count[4];
-    if (std::fread(count, 1, sizeof count, run.inputFile) != sizeof count)
+    if (std::fread(header + SignatureSize, 1, ArchiveHeaderSize - SignatureSize, run.inputFile) !=
+        ArchiveHeaderSize - SignatureSize)
         Fail(1, stderr, "This is not bsc archive!\n");
-    int32_t blockCount = ReadInt32(count);
+    int32_t blockCount = DecodeArchiveHeader(header).blockCount;
 
     double startTime = TickSeconds();
     int threadCount = 1;

@@ -14,7 +14,6 @@ static int DecodeBlockArchive(char** argv)
 int PlendrixBatchSearch(char** argv)
 {
     const uint32_t bufferSize = static_cast<uint32_t>(MaxSizeOfDecodedBuffer);
-    BatchEdition edition{"PLENDRIX", "PLENDRIX: ", bufferSize, bufferSize >> 20,
-                         DecodeBlockArchive};
+    BatchEdition edition{"PLENDRIX", "PLENDRIX: ", bufferSize, DecodeBlockArchive};
     return BatchSearch(argv, edition);
 }

@@ -64,7 +64,6 @@ static int DecodeListedArchive(char** argv)
 
 int SelvorBatchSearch(char** argv)
 {
-    BatchEdition edition{"Selvor", "Selvor: ", DecodedBufferSize, DecodedBufferSize >> 20,
-                         DecodeListedArchive};
+    BatchEdition edition{"Selvor", "Selvor: ", DecodedBufferSize, DecodeListedArchive};
     return BatchSearch(argv, edition);
 }

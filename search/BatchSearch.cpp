@@ -139,7 +139,7 @@ int BatchSearch(char** argv, const BatchEdition& edition)
     }
 
     std::printf("Allocating memory %lu MB ... ",
-                static_cast<unsigned long>(edition.allocationMegabytes));
+                static_cast<unsigned long>(edition.decodedBufferSize >> 20));
     std::fflush(stdout);
     DecodedBuffer = static_cast<unsigned char*>(std::malloc(edition.decodedBufferSize));
     if (DecodedBuffer == nullptr) {

@@ -13,7 +13,6 @@ struct BatchEdition {
     const char* fileStem;            // batch files are stem.lst, stem.ini and stem.log
     const char* messagePrefix;       // "Selvor: " or "PLENDRIX: "
     uint32_t decodedBufferSize;      // bytes allocated for DecodedBuffer
-    uint32_t allocationMegabytes;    // the number shown in the "Allocating memory" line
     DecodeArchiveStep decodeArchive;
 };
 

@@ -30,7 +30,6 @@ bool ReadArchiveBlocks(FILE* archive, int64_t archiveSize)
     if (std::fread(header, 1, ArchiveHeaderSize, archive) != ArchiveHeaderSize ||
         !HasArchiveSignature(header))
         return false;
-    (void)DecodeArchiveHeader(header).blockCount;
 
     BlockBuffer buffer{static_cast<unsigned char*>(std::malloc(1024)), 1024};
     bool whole = true;
