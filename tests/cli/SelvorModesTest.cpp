@@ -98,7 +98,7 @@ std::vector<ModeCase> Cases()
          DecompressedStart(helloArchive.size() + 8) + std::to_string(hello.size()) + " bytes.\n",
          0, {{"out.txt", hello}}},
         {"output name equal to the input name", {"e", "a.txt", "a.txt"}, {{"a.txt", kText}},
-         Compressed(kText.size(), text.size()), 0, {{"a.txt", text}}},
+         "Selvor: a.txt file is the input file.\n", 1, {{"a.txt", kText}}},
 
         {"e with a missing input", {"e", "missing.txt", "out.qlz"}, {{"out.qlz", "keep"}},
          "Selvor: Can't open missing.txt file.\n", 1, {{"out.qlz", "keep"}}},
