@@ -97,8 +97,10 @@ std::vector<DecodeCase> Cases()
          kEndsEarly, 1, kFirst},
         {"cut inside the library header", two.substr(0, secondAt + 10 + 12),
          twoBlocks(two.substr(0, secondAt + 10 + 12)), kEndsEarly, 1, kFirst},
-        {"negative offset", negative, at(negative, {8}), "\nIO error on file: out!\n", 1, ""},
-        {"offset beyond any file", beyond, at(beyond, {8}), "\nIO error on file: out!\n", 1, ""},
+        {"negative offset", negative, at(negative, {8}),
+         "\nBlock at a negative offset in archive: arc!\n", 2, ""},
+        {"offset beyond any file", beyond, at(beyond, {8}),
+         "\nBlocks overlap or leave a gap in archive: arc!\n", 2, ""},
     };
 }
 
