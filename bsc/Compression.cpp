@@ -23,7 +23,8 @@ struct CompressionRun {
     char** argv;
     int32_t segmentCount;
     int32_t segmentCursor;
-    FILE* outputFile;  // mode e only
+    FILE* outputFile;      // mode e only
+    int64_t bytesWritten;  // mode e: the archive's size where the output has no position
 };
 
 // Seeks the shared input; a failed seek is reported like a failed read.
@@ -75,7 +76,8 @@ static int32_t TakeBlock(CompressionRun& run, unsigned char* block, int64_t* blo
     if (Switches.segmentation && run.segmentCount - run.segmentCursor > 1)
         readLength = SegmentSizes[run.segmentCursor];
     int32_t n = static_cast<int32_t>(std::fread(block, 1, readLength, run.inputFile));
-    if (n == 0)
+    // An end of the input before the size measured at the start is a failed read, not its end.
+    if (n == 0 || (n < readLength && position + n < run.fileSize))
         Fail(1, stderr, "\nIO error on file: %s!\n", run.argv[2]);
     if (Switches.segmentation)
         n = TakeSegment(run, block, n, position, features);
@@ -172,6 +174,7 @@ static void CompressBlocks(CompressionRun& run)
                     std::fwrite(block, 1, compressedLength, run.outputFile) !=
                         static_cast<size_t>(compressedLength))
                     Fail(1, stderr, "\nIO error on file: %s!\n", run.argv[3]);
+                run.bytesWritten += BlockHeaderSize + compressedLength;
             }
         }
     }
@@ -186,7 +189,7 @@ void Compression(char** argv)
         Switches.lzpMinLen = 0;
     }
     RunFiles files = OpenRunFiles(argv, writing);
-    CompressionRun run{files.input, files.inputSize, argv, 0, 0, files.output};
+    CompressionRun run{files.input, files.inputSize, argv, 0, 0, files.output, 0};
     if (Switches.blockSize > run.fileSize)
         Switches.blockSize = static_cast<int32_t>(run.fileSize);
 
@@ -200,6 +203,7 @@ void Compression(char** argv)
         EncodeArchiveHeader(header, ArchiveHeader{blockCount});
         if (std::fwrite(header, 1, ArchiveHeaderSize, run.outputFile) != ArchiveHeaderSize)
             Fail(1, stderr, "IO error on file: %s!\n", argv[3]);
+        run.bytesWritten = ArchiveHeaderSize;
     }
 
     double startTime = TickSeconds();
@@ -211,7 +215,13 @@ void Compression(char** argv)
 
     double elapsed = TickSeconds() - startTime;
     if (writing) {
-        double outputSize = static_cast<double>(ftello(run.outputFile));
+        // A pipe has no position: the bytes written stand in for it.
+        int64_t position = ftello(run.outputFile);
+        double outputSize = static_cast<double>(position >= 0 ? position : run.bytesWritten);
+        // The close writes what the stream still holds, so it comes before the result line: a
+        // close that fails is a failed write, reported instead of the success.
+        if (std::fclose(run.outputFile) != 0)
+            Fail(1, stderr, "\nIO error on file: %s!\n", argv[3]);
         std::printf("\r%.55s compressed %.0f into %.0f in %.3f seconds.\n", argv[2],
                     static_cast<double>(run.fileSize), outputSize, elapsed);
     } else {
@@ -219,6 +229,4 @@ void Compression(char** argv)
                     static_cast<double>(run.fileSize), elapsed);
     }
     std::fclose(run.inputFile);
-    if (writing)
-        std::fclose(run.outputFile);
 }

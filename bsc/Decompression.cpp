@@ -1,7 +1,9 @@
 // Modes d, D and _: the archive's header is tested, then the threads of one parallel region
 // take its blocks in archive order under InputLock, decode them on their own, and deliver
 // each under OutputLock: written at its offset (d), dropped (D), or copied into the decode
-// buffer of the batch search (_). Every failure ends the process from where it is met.
+// buffer of the batch search (_). In every mode the blocks must tile the restored file; that
+// is known only once all are in, so d may have written blocks of an archive it then refuses.
+// Every failure ends the process from where it is met.
 #include <omp.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "bsc/BlockArchive.h"
 #include "bsc/BlockReading.h"
+#include "bsc/BlockTiling.h"
 #include "bsc/DecodedPlacement.h"
 #include "bsc/Plendrix.h"
 #include "bsc/ProcessExit.h"
@@ -64,6 +67,8 @@ static void DeliverBlock(DecompressionRun& run, const BlockBuffer& buffer,
                          const TakenBlock& block)
 {
     const char mode = run.argv[1][0];
+    if (mode == 'd' || mode == 'D')
+        ReportPlacement(TileBlock(block.header.offset, block.dataLength), run.argv[2]);
     if (mode == 'd') {
         if (fseeko(run.outputFile, block.header.offset, SEEK_SET) != 0 ||
             std::fwrite(buffer.bytes, 1, block.dataLength, run.outputFile) !=
@@ -122,8 +127,7 @@ void Decompression(char** argv)
     int threadCount = 1;
     if (Switches.parallelBlocks)
         threadCount = blockCount < omp_get_max_threads() ? blockCount : omp_get_max_threads();
-    if (mode != 'd' && mode != 'D')
-        BeginPlacement();
+    BeginTiling();
     if (threadCount >= 1) {
 #pragma omp parallel num_threads(threadCount)
         DecompressBlocks(run);
@@ -131,14 +135,19 @@ void Decompression(char** argv)
 #pragma omp parallel
         DecompressBlocks(run);
     }
-    if (mode != 'd' && mode != 'D')
-        ReportPlacement(EndPlacement(), argv[2]);
+    ReportPlacement(EndTiling(), argv[2]);
 
     double elapsed = TickSeconds() - startTime;
     if (mode == 'd') {
+        // The output is flushed and closed before the result line, so that a write that only
+        // fails there is reported instead of the success.
+        if (std::fflush(run.outputFile) != 0)
+            Fail(1, stderr, "\nIO error on file: %s!\n", argv[3]);
         if (fseeko(run.outputFile, 0, SEEK_END) != 0)
             Fail(1, stderr, "IO error on file: %s!\n", argv[3]);
         double outputSize = static_cast<double>(ftello(run.outputFile));
+        if (std::fclose(run.outputFile) != 0)
+            Fail(1, stderr, "\nIO error on file: %s!\n", argv[3]);
         std::printf("\r%.55s decompressed %.0f into %.0f in %.3f seconds.\n", argv[2],
                     static_cast<double>(run.fileSize), outputSize, elapsed);
     } else if (mode == 'D') {
@@ -146,6 +155,4 @@ void Decompression(char** argv)
                     static_cast<double>(run.fileSize), elapsed);
     }
     std::fclose(run.inputFile);
-    if (mode == 'd')
-        std::fclose(run.outputFile);
 }

@@ -3,6 +3,7 @@
 
 #include "bsc/ProcessExit.h"
 #include "platform/FileSize.h"
+#include "platform/SameFile.h"
 #include "platform/TickCount.h"
 
 RunFiles OpenRunFiles(char** argv, bool writing)
@@ -12,6 +13,8 @@ RunFiles OpenRunFiles(char** argv, bool writing)
     if (files.input == nullptr)
         Fail(1, stderr, "Can't open input file: %s!\n", argv[2]);
     if (writing) {
+        if (IsSameFile(files.input, argv[3]))
+            Fail(1, stderr, "Output file is the input file: %s!\n", argv[3]);
         files.output = std::fopen(argv[3], "wb");
         if (files.output == nullptr)
             Fail(1, stderr, "Can't create output file: %s!\n", argv[3]);

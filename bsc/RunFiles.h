@@ -1,6 +1,7 @@
 // What compression and decompression do alike before their parallel region: open the input
-// (argv[2]) and, when writing, create the output (argv[3]) at once, so that it exists even
-// when a later step fails; measure the input; and read the clock in seconds.
+// (argv[2]); when writing, refuse an output (argv[3]) that is the input file, then create it at
+// once, so that it exists even when a later step fails; measure the input; and read the clock
+// in seconds.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,8 @@ struct RunFiles {
     int64_t inputSize;
 };
 
-// Ends the process with the open, create or measure failure's message and status 1.
+// Ends the process with status 1 and its message when a file cannot be opened, created or
+// measured, or when the output is the input.
 RunFiles OpenRunFiles(char** argv, bool writing);
 
 // The tick counter in seconds.

@@ -81,11 +81,9 @@ int bsc_header_read(const unsigned char* in, BscBlockHeader* header) {
     BSC_REQUIRE(primaryIndex >= 0 && primaryIndex <= dataLength);
 
     BSC_REQUIRE((static_cast<uint32_t>(h.mode) >> 24) == 0);
-    if (h.mode == 0) {
-        // A stored block: the data verbatim after the header.
-        BSC_REQUIRE(blockLength == dataLength + LIBBSC_HEADER_SIZE);
-        BSC_REQUIRE(primaryIndex == 0);
-    } else {
+    // A stored block (mode 0) needs no more here; whether its lengths agree is a matter of its
+    // payload, which bsc_decompress tests.
+    if (h.mode != 0) {
         const int sorter = bsc_mode_sorter(h.mode);
         BSC_REQUIRE(sorter >= LIBBSC_BLOCKSORTER_ST3 && sorter <= LIBBSC_BLOCKSORTER_BWT);
         BSC_REQUIRE(lzp_fields_valid(bsc_mode_lzp_min_len(h.mode), bsc_mode_lzp_hash_bits(h.mode)));

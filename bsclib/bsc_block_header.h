@@ -29,8 +29,9 @@ int bsc_mode_lzp_hash_bits(int32_t mode);
 void bsc_header_write(unsigned char* out, int32_t blockLength, int32_t dataLength, int32_t mode,
                       int32_t primaryIndex, const unsigned char* payload);
 
-// Reads 24 bytes and checks every rule but dataCrc: headerCrc, mode, the lengths and the
-// primary index. LIBBSC_NO_ERROR or LIBBSC_DATA_CORRUPT.
+// Reads 24 bytes and checks every rule of the header alone: headerCrc, mode, the lengths and
+// the primary index in their ranges. dataCrc, and a stored block's payload length, are the
+// payload's to check. LIBBSC_NO_ERROR or LIBBSC_DATA_CORRUPT.
 int bsc_header_read(const unsigned char* in, BscBlockHeader* header);
 
 #endif

@@ -1,4 +1,5 @@
-// Restoring a whole block: the header and dataCrc are checked before any byte is decoded.
+// Restoring a whole block: the header, dataCrc and, for a stored block, the agreement of its
+// lengths are checked before any byte is decoded.
 // A stored payload is moved down in place; a compressed one is first copied to the heap, so
 // the payload decoder may write the caller's buffer freely even when it holds the input.
 #include <cstdlib>
@@ -25,6 +26,10 @@ int bsc_decompress(const unsigned char* input, int inputSize, unsigned char* out
     BSC_REQUIRE(bsc_crc32(payload, payloadLength) == header.dataCrc);
 
     if (header.mode == 0) {
+        // The data stands verbatim behind the header, so the lengths must agree; a stored block
+        // has no primary index.
+        BSC_REQUIRE(header.blockLength == header.dataLength + LIBBSC_HEADER_SIZE);
+        BSC_REQUIRE(header.primaryIndex == 0);
         if (header.dataLength > 0) {
             std::memmove(output, payload, static_cast<size_t>(header.dataLength));
         }

@@ -1,13 +1,14 @@
 // Selvor's archive modes: e/E compress a whole file into one QuickLZ block, d/D restore it.
 // Each mode reads its input whole, makes one codec call and, in e and d, writes the result with
 // one write. The output file is opened only once the result is ready, so a bad input, a failed
-// allocation or a damaged archive never truncates an existing file, and an output name that
-// equals the input name still gets the whole result.
+// allocation or a damaged archive never truncates an existing file. An output that is the input
+// file itself, by its name or through a link, is refused before anything is read.
 #include <cstdio>
 #include <cstdlib>
 
 #include "lz/Selvor.h"
 #include "platform/FileSize.h"
+#include "platform/SameFile.h"
 #include "quicklz/quicklz.h"
 
 // Opens a file for reading and measures it; reports and returns null when that fails or the
@@ -42,12 +43,18 @@ static char* Allocate(size_t size)
     return block;
 }
 
-// Opens, measures and reads a whole input; reports and returns null when any step fails.
-static char* ReadWholeInput(const char* name, size_t* size)
+// Opens, measures and reads a whole input; reports and returns null when any step fails or
+// when outputName (null in the test modes) is the input file.
+static char* ReadWholeInput(const char* name, const char* outputName, size_t* size)
 {
     FILE* stream = OpenInput(name, size);
     if (stream == nullptr)
         return nullptr;
+    if (outputName != nullptr && IsSameFile(stream, outputName)) {
+        std::printf("Selvor: %s file is the input file.\n", outputName);
+        std::fclose(stream);
+        return nullptr;
+    }
     char* data = Allocate(*size);
     if (data != nullptr && std::fread(data, 1, *size, stream) != *size) {
         std::printf("Selvor: Can't read %s file.\n", name);
@@ -75,7 +82,7 @@ static int WriteOutput(const char* name, const char* data, size_t size)
 int CompressFile(const char* inputName, const char* outputName, bool writeOutput)
 {
     size_t size = 0;
-    char* source = ReadWholeInput(inputName, &size);
+    char* source = ReadWholeInput(inputName, writeOutput ? outputName : nullptr, &size);
     if (source == nullptr)
         return 1;
     char* result = Allocate(size + QLZ_BUFFER_PADDING);
@@ -93,7 +100,7 @@ int CompressFile(const char* inputName, const char* outputName, bool writeOutput
 int DecompressFile(const char* inputName, const char* outputName, bool writeOutput)
 {
     size_t archiveSize = 0;
-    char* archive = ReadWholeInput(inputName, &archiveSize);
+    char* archive = ReadWholeInput(inputName, writeOutput ? outputName : nullptr, &archiveSize);
     if (archive == nullptr)
         return 1;
 

@@ -1,5 +1,6 @@
 // Decodes one level-3 block with every read checked against the block and every write against
-// its uncompressed size. Speed comes from a fast loop that runs a whole control-word group at a
+// its uncompressed size; a control word without its top bit, which marks where the group ends,
+// is refused like any other damage. Speed comes from a fast loop that runs a whole control-word group at a
 // time while both buffers have room for the largest group: it decodes a match's five encodings
 // from one 4-byte read and a 128-entry table, copies matches in 16- or 8-byte words and a run of
 // literals in one go; near the ends a byte loop checks each token.
@@ -75,7 +76,8 @@ QlzResult decode_fast(Cursor& c) {
     unsigned char* const outBegin = c.outBegin;
     while (static_cast<size_t>(c.inEnd - ip) >= GROUP_INPUT_ROOM &&
            static_cast<size_t>(c.outEnd - op) >= GROUP_OUTPUT_ROOM) {
-        uint32_t control = read_le32(ip) | CONTROL_SENTINEL;
+        uint32_t control = read_le32(ip);
+        QLZ_REQUIRE(control & CONTROL_SENTINEL, QLZ_ERROR_CORRUPT);
         ip += CONTROL_WORD_BYTES;
         while (control != 1) {
             if (control & 1) {
@@ -114,7 +116,8 @@ QlzResult decode_careful(Cursor& c) {
     for (;;) {
         if (control == 1) {
             QLZ_REQUIRE(c.inEnd - ip >= 4, QLZ_ERROR_CORRUPT);
-            control = read_le32(ip) | CONTROL_SENTINEL;
+            control = read_le32(ip);
+            QLZ_REQUIRE(control & CONTROL_SENTINEL, QLZ_ERROR_CORRUPT);
             ip += CONTROL_WORD_BYTES;
         }
         const size_t position = static_cast<size_t>(op - c.outBegin);
@@ -139,10 +142,12 @@ QlzResult decode_careful(Cursor& c) {
             *op++ = *ip++;
             control >>= 1;
         } else {
-            // From S - 11 on, everything is literal; control words are skipped without being read.
+            // From S - 11 on, everything is literal; the control words' bits no longer matter,
+            // but each word must still carry the bit that every control word has.
             while (op < c.outEnd) {
                 if (control == 1) {
                     QLZ_REQUIRE(c.inEnd - ip >= 4, QLZ_ERROR_CORRUPT);
+                    QLZ_REQUIRE(read_le32(ip) & CONTROL_SENTINEL, QLZ_ERROR_CORRUPT);
                     ip += CONTROL_WORD_BYTES;
                     control = CONTROL_SENTINEL;
                 }

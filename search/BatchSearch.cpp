@@ -3,6 +3,8 @@
 // counting exact patterns over the whole text and scanning wildcard patterns line by line.
 // List and pattern files are read one byte at a time by the same entry rules: CR dropped
 // anywhere, 1 to 255 counted bytes, the last line without a line feed never used.
+// A write to the log that fails ends the run with status 1 as soon as it shows: after the
+// pattern whose lines did not all reach the file, or when the log is closed at the end.
 #include "search/BatchSearch.h"
 
 #include <cstdio>
@@ -103,18 +105,30 @@ static FILE* OpenBatchFile(const char* name, const char* prefix, uint32_t* size)
     return stream;
 }
 
-// Runs every used pattern of the pattern file over the current decoded text.
-static bool PatternPass(FILE* patternFile, uint32_t patternFileSize)
+enum PassStatus { PassDone, PatternFileUnread, LogFileUnwritten };
+
+// Runs every used pattern of the pattern file over the current decoded text. The log's stream
+// remembers a failed write, so it is asked after each pattern: the run stops at the first
+// pattern whose lines could not all be written.
+static PassStatus PatternPass(FILE* patternFile, uint32_t patternFileSize)
 {
     if (std::fseek(patternFile, 0, SEEK_SET) != 0)
-        return false;
+        return PatternFileUnread;
     EntryReader reader{patternFile, patternFileSize, 0, PatternText};
     EntryStatus status;
     while ((status = NextEntry(reader)) == EntryReady) {
         SearchPattern();
         std::memset(PatternText, 0, sizeof PatternText);
+        if (std::ferror(LogFile))
+            return LogFileUnwritten;
     }
-    return status == EntriesEnd;
+    return status == EntriesEnd ? PassDone : PatternFileUnread;
+}
+
+static int LogWriteFailed(const char* prefix, const char* logName)
+{
+    std::printf("%sCan't write file %s.\n", prefix, logName);
+    return 1;
 }
 
 int BatchSearch(char** argv, const BatchEdition& edition)
@@ -157,16 +171,24 @@ int BatchSearch(char** argv, const BatchEdition& edition)
         int decodeStatus = edition.decodeArchive(argv);
         if (decodeStatus != 0)
             return decodeStatus;
-        if (!PatternPass(patternFile, patternFileSize)) {
+        PassStatus pass = PatternPass(patternFile, patternFileSize);
+        if (pass == PatternFileUnread) {
             std::printf("%sCan't read file %s.\n", prefix, patternName);
             return 1;
         }
+        if (pass == LogFileUnwritten)
+            return LogWriteFailed(prefix, logName);
         std::memset(ArchiveName, 0, sizeof ArchiveName);
     }
     if (status == EntryReadError) {
         std::printf("%sCan't read file %s.\n", prefix, listName);
         return 1;
     }
+    // The log's last lines reach the file only here: the run is done only once they have.
+    bool closed = std::fclose(LogFile) == 0;
+    LogFile = nullptr;
+    if (!closed)
+        return LogWriteFailed(prefix, logName);
 
     std::printf("\n%sTotal Tromblewick(wildcard) hits: %lu\n", prefix,
                 static_cast<unsigned long>(TotalWildcardHits));

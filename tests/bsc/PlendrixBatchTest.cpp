@@ -10,12 +10,6 @@ namespace {
 
 const int32_t kMaxDecoded = 402653185;
 
-std::string Head(const std::string& list, const std::string& patterns)
-{
-    return "Size of PLENDRIX.lst: " + std::to_string(list.size()) + "\nSize of PLENDRIX.ini: " +
-           std::to_string(patterns.size()) + "\nAllocating memory 384 MB ... OK\n";
-}
-
 const std::string kDone = "\nPLENDRIX: Total Tromblewick(wildcard) hits: 0\nPLENDRIX: Done.\n";
 
 std::string Text(int lines, int seed)

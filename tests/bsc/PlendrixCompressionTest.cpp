@@ -25,15 +25,6 @@ std::string Progress(const std::string& name, const std::string& percent)
     return "\rCompressing " + name + "(" + percent + "%)";
 }
 
-std::string RandomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
-
 // Text that compresses well, of the given size.
 std::string Text(size_t size)
 {

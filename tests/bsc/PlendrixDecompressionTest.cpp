@@ -15,13 +15,6 @@ std::string Result(const std::string& name, size_t archive, size_t out)
            std::to_string(out) + " in T seconds.\n";
 }
 
-std::string Progress(const std::string& name, int percent)
-{
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%02d", percent);
-    return "\rDecompressing " + name + "(" + digits + "%)";
-}
-
 const std::string kNotArchive = "This is not bsc archive!\n";
 const std::string kInvalid = "This is not bsc archive or invalid compression method!\n";
 const std::string kBlockInvalid = "\n" + kInvalid;
@@ -49,10 +42,7 @@ std::vector<DecodeCase> Cases()
     const size_t secondAt = 8 + first.size();
     // The progress lines of blocks starting at these positions of the archive.
     auto at = [](const std::string& archive, std::vector<size_t> positions) {
-        std::string lines;
-        for (size_t position : positions)
-            lines += Progress("arc", static_cast<int>(position * 100.0 / archive.size()));
-        return lines;
+        return DecodingProgress("Decompressing", "arc", archive.size(), positions);
     };
     auto twoBlocks = [&](const std::string& archive) { return at(archive, {8, secondAt}); };
     std::string flippedPayload = two;
@@ -97,8 +87,10 @@ std::vector<DecodeCase> Cases()
          kEndsEarly, 1, kFirst},
         {"cut inside the library header", two.substr(0, secondAt + 10 + 12),
          twoBlocks(two.substr(0, secondAt + 10 + 12)), kEndsEarly, 1, kFirst},
-        {"negative offset", negative, at(negative, {8}), "\nIO error on file: out!\n", 1, ""},
-        {"offset beyond any file", beyond, at(beyond, {8}), "\nIO error on file: out!\n", 1, ""},
+        {"negative offset", negative, at(negative, {8}),
+         "\nBlock at a negative offset in archive: arc!\n", 2, ""},
+        {"offset beyond any file", beyond, at(beyond, {8}),
+         "\nBlocks overlap or leave a gap in archive: arc!\n", 2, ""},
     };
 }
 

@@ -2,6 +2,8 @@
 // the summary lines are the one part of its output that varies, so they read "T" here.
 #pragma once
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,4 +45,29 @@ inline RunResult RunPlendrix(const TempDir& dir, const std::vector<std::string>&
 inline std::string AfterBanner(const std::string& out)
 {
     return out.compare(0, kBanner.size(), kBanner) == 0 ? out.substr(kBanner.size()) : out;
+}
+
+// The progress lines that d ("Decompressing") or D ("Decompressing(without writing)") prints
+// before the blocks that start at these positions of an archive of archiveSize bytes.
+inline std::string DecodingProgress(const std::string& word, const std::string& name,
+                                    size_t archiveSize, const std::vector<size_t>& positions)
+{
+    std::string lines;
+    for (size_t position : positions) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02d",
+                      static_cast<int>(position * 100.0 / archiveSize));
+        lines += "\r" + word + " " + name + "(" + digits + "%)";
+    }
+    return lines;
+}
+
+// Bytes that no block-sorting codec shrinks, the same for the same seed.
+inline std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
 }

@@ -1,5 +1,6 @@
-// The fixed texts of Plendrix as a user sees them: the banner that starts every run and the
-// usage text that every fault of the command line prints.
+// The fixed texts of Plendrix as a user sees them: the banner that starts every run, the
+// usage text that every fault of the command line prints, and the first lines of the batch
+// search.
 #pragma once
 
 #include <string>
@@ -61,3 +62,10 @@ Example1: PLENDRIX e Velmoth.47.KNOB3.txt Velmoth.47.KNOB3.txt.bsc -m3f
 Example2: PLENDRIX d Velmoth.47.KNOB3.txt.bsc Velmoth.47.KNOB3.txt
 Example3: PLENDRIX _
 )";
+
+// The batch search's sizes of its two batch files and its allocation line.
+inline std::string Head(const std::string& list, const std::string& patterns)
+{
+    return "Size of PLENDRIX.lst: " + std::to_string(list.size()) + "\nSize of PLENDRIX.ini: " +
+           std::to_string(patterns.size()) + "\nAllocating memory 384 MB ... OK\n";
+}

@@ -92,6 +92,10 @@ TEST(HeaderBlock, AcceptsEveryValidForm) {
     const HeaderCase cases[] = {
         {"stored", 124, 100, 0, 0},
         {"stored empty", 24, 0, 0, 0},
+        // The header alone says nothing against these; bsc_decompress refuses them.
+        {"stored block too short", 123, 100, 0, 0},
+        {"stored block of 24 bytes", 24, 5, 0, 0},
+        {"stored block with primary index", 124, 100, 0, 1},
         {"each sorter", 50, 100, 1, 0},
         {"order 5", 50, 100, 3, 100},
         {"bwt with lzp 128/16", 50, 100, 0x00108004, 3},
@@ -131,8 +135,7 @@ TEST(HeaderBlock, RefusesEveryBrokenRule) {
         {"primary index past huge data", 1000, INT32_MAX - 1, 4, INT32_MAX},
         {"negative primary index", 50, 100, 4, -1},
         {"primary index past data", 50, 100, 4, 101},
-        {"stored block too short", 123, 100, 0, 0},
-        {"stored block with primary index", 124, 100, 0, 1},
+        {"stored primary index past data", 124, 100, 0, 101},
     };
     for (const HeaderCase& c : cases) {
         const Bytes h = raw_header(c.blockLength, c.dataLength, c.mode, c.primaryIndex);

@@ -92,6 +92,36 @@ TEST(HeaderDecompress, RefusesDamagedOrShortBlocks) {
     EXPECT_EQ(LIBBSC_BAD_PARAMETER, bsc_decompress(block.data(), 124, nullptr, 100, 0));
 }
 
+// Stored blocks that bsc_block_info lets pass, each with both CRCs right, whose payload does
+// not fit their lengths: refused as corrupt data.
+TEST(HeaderDecompress, RefusesStoredBlocksWhoseLengthsDisagree) {
+    const Bytes data = random_bytes(100, 2);
+    struct Case {
+        const char* name;
+        int32_t blockLength;
+        int32_t dataLength;
+        int32_t primaryIndex;
+    };
+    const Case cases[] = {
+        {"payload a byte short of the data", 24 + 99, 100, 0},
+        {"no payload for 5 bytes", 24, 5, 0},
+        {"a primary index", 124, 100, 1},
+    };
+    for (const Case& c : cases) {
+        Bytes block(static_cast<size_t>(c.blockLength));
+        std::copy(data.begin(), data.begin() + (c.blockLength - 24), block.begin() + 24);
+        bsc_header_write(block.data(), c.blockLength, c.dataLength, 0, c.primaryIndex,
+                         block.data() + 24);
+        int blockSize = 0, dataSize = 0;
+        EXPECT_EQ(LIBBSC_NO_ERROR, bsc_block_info(block.data(), 24, &blockSize, &dataSize))
+            << c.name;
+        Bytes output(static_cast<size_t>(c.dataLength));
+        EXPECT_EQ(LIBBSC_DATA_CORRUPT,
+                  bsc_decompress(block.data(), c.blockLength, output.data(), c.dataLength, 0))
+            << c.name;
+    }
+}
+
 TEST(HeaderDecompress, EmptyBlockNeedsNoOutputBuffer) {
     const Bytes block = stored_block(Bytes());
     EXPECT_EQ(LIBBSC_NO_ERROR, bsc_decompress(block.data(), 24, nullptr, 0, 0));

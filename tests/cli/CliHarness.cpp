@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +49,29 @@ void TempDir::writeSparse(const std::string& name, const std::string& head, long
     write(name, head);
     if (truncate(file(name).c_str(), size) != 0)
         throw std::runtime_error("cannot extend " + name);
+}
+
+SmallFileSystem::SmallFileSystem(const std::string& path, long long bytes) : path_(path)
+{
+    std::filesystem::create_directory(path_);
+    const std::string options = "size=" + std::to_string(bytes);
+    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (mounted_)
+        umount2(path_.c_str(), MNT_DETACH);
+}
+
+void MakeLinks(const TempDir& dir, const std::map<std::string, Link>& links)
+{
+    for (const auto& [name, link] : links) {
+        if (link.kind == LinkKind::Hard)
+            std::filesystem::create_hard_link(dir.file(link.target), dir.file(name));
+        else
+            std::filesystem::create_symlink(link.target, dir.file(name));
+    }
 }
 
 std::string ReadWholeFile(const std::string& path)

@@ -32,6 +32,33 @@ private:
     std::string path_;
 };
 
+// A tmpfs of `bytes` mounted on the new folder `path`, unmounted when the object goes, for the
+// tests of a full disk. Only a process allowed to mount gets one: mounted() tells.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& path, long long bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_;
+};
+
+// The ways a second name can lead to a file: a hard link or a symbolic link.
+enum class LinkKind { Hard, Symbolic };
+
+struct Link {
+    std::string target;  // a path, relative to the work directory for a hard link
+    LinkKind kind;
+};
+
+// Makes each named link inside dir.
+void MakeLinks(const TempDir& dir, const std::map<std::string, Link>& links);
+
 // addressSpaceLimit: bytes of virtual memory the child may use (0: unlimited).
 RunResult RunTool(const std::string& binary, const std::vector<std::string>& args,
                   const std::string& workingDir, long long addressSpaceLimit = 0);

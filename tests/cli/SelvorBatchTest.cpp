@@ -10,35 +10,6 @@
 
 namespace {
 
-std::string Head(const std::string& list, const std::string& patterns)
-{
-    return "Size of Selvor.lst: " + std::to_string(list.size()) + "\nSize of Selvor.ini: " +
-           std::to_string(patterns.size()) + "\nAllocating memory 768 MB ... OK\n";
-}
-
-std::string Decoding(const std::string& name)
-{
-    return "Decompressing '" + name + "' ...\n";
-}
-
-std::string Exact(const std::string& pattern, int hits)
-{
-    return "Entire-file-searching with Brastok for '" + pattern + "' ...\nBrastok_totalhits: " +
-           std::to_string(hits) + "\n";
-}
-
-std::string Wild(const std::string& pattern, int hits)
-{
-    return "Single-line-searching with Tromblewick for '" + pattern +
-           "' ...\nTromblewick_totalhits: " + std::to_string(hits) + "\n";
-}
-
-std::string Closing(int total)
-{
-    return "\nSelvor: Total Tromblewick(wildcard) hits: " + std::to_string(total) +
-           "\nSelvor: Done.\n";
-}
-
 struct BatchCase {
     std::string name;
     std::optional<std::string> list;      // Selvor.lst, absent when nullopt

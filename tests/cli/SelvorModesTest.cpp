@@ -7,6 +7,7 @@
 
 #include "Archives.h"
 #include "CliHarness.h"
+#include "ModeCase.h"
 #include "SelvorTexts.h"
 
 namespace {
@@ -20,28 +21,6 @@ std::string Damaged(const std::string& name, QlzResult code)
 {
     return "Selvor: Damaged archive " + name + ": " + qlz_result_text(code) + ".\n";
 }
-
-std::string Compressed(size_t in, size_t out)
-{
-    return "QuickLZ: compressed " + std::to_string(in) + " bytes into " + std::to_string(out) +
-           " bytes.\n";
-}
-
-std::string DecompressedStart(size_t archive)
-{
-    return "QuickLZ: decompressed " + std::to_string(archive) + " bytes back into ";
-}
-
-using Files = std::map<std::string, std::optional<std::string>>;
-
-struct ModeCase {
-    std::string name;
-    std::vector<std::string> args;
-    std::map<std::string, std::string> filesIn;
-    std::string out;  // standard output after the banner
-    int status;
-    Files filesOut;  // nullopt: the file must not exist
-};
 
 const std::string kText = "The quick brown fox jumps over the lazy dog.\nThe quick brown fox.\n";
 const std::string kLongText = [] {
@@ -98,7 +77,7 @@ std::vector<ModeCase> Cases()
          DecompressedStart(helloArchive.size() + 8) + std::to_string(hello.size()) + " bytes.\n",
          0, {{"out.txt", hello}}},
         {"output name equal to the input name", {"e", "a.txt", "a.txt"}, {{"a.txt", kText}},
-         Compressed(kText.size(), text.size()), 0, {{"a.txt", text}}},
+         "Selvor: a.txt file is the input file.\n", 1, {{"a.txt", kText}}},
 
         {"e with a missing input", {"e", "missing.txt", "out.qlz"}, {{"out.qlz", "keep"}},
          "Selvor: Can't open missing.txt file.\n", 1, {{"out.qlz", "keep"}}},
@@ -140,19 +119,8 @@ class SelvorModes : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SelvorModes, CommandLineTable)
 {
-    for (const ModeCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        std::filesystem::create_directory(dir.file("adir"));
-        for (const auto& [name, bytes] : c.filesIn)
-            dir.write(name, bytes);
-        RunResult run = RunTool(GetParam(), c.args, dir.path());
-        EXPECT_EQ(run.out, kBanner + c.out);
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.status, c.status);
-        for (const auto& [name, bytes] : c.filesOut)
-            EXPECT_EQ(dir.read(name), bytes) << name;
-    }
+    for (const ModeCase& c : Cases())
+        ExpectModeCase(GetParam(), c);
 }
 
 TEST_P(SelvorModes, RoundTripsTextsAndBinaryData)

@@ -1,4 +1,5 @@
-// What Selvor prints before every run and when no mode fits, byte for byte.
+// What Selvor prints before every run, when no mode fits, and in the batch search, byte for
+// byte.
 #pragma once
 
 #include <string>
@@ -34,3 +35,46 @@ inline const std::string kUsage =
 
 // Both builds of the tool; every end-to-end case runs against each.
 inline const char* const kSelvorBuilds[] = {SELVOR_PATH, SELVOR_OMP_PATH};
+
+// The two halves of the result line of e and d.
+inline std::string Compressed(size_t in, size_t out)
+{
+    return "QuickLZ: compressed " + std::to_string(in) + " bytes into " + std::to_string(out) +
+           " bytes.\n";
+}
+
+inline std::string DecompressedStart(size_t archive)
+{
+    return "QuickLZ: decompressed " + std::to_string(archive) + " bytes back into ";
+}
+
+// The batch search's lines: the sizes of the batch files and the allocation, an archive's
+// announcement, the two lines of an exact and of a wildcard pattern, and the closing lines.
+inline std::string Head(const std::string& list, const std::string& patterns)
+{
+    return "Size of Selvor.lst: " + std::to_string(list.size()) + "\nSize of Selvor.ini: " +
+           std::to_string(patterns.size()) + "\nAllocating memory 768 MB ... OK\n";
+}
+
+inline std::string Decoding(const std::string& name)
+{
+    return "Decompressing '" + name + "' ...\n";
+}
+
+inline std::string Exact(const std::string& pattern, int hits)
+{
+    return "Entire-file-searching with Brastok for '" + pattern + "' ...\nBrastok_totalhits: " +
+           std::to_string(hits) + "\n";
+}
+
+inline std::string Wild(const std::string& pattern, int hits)
+{
+    return "Single-line-searching with Tromblewick for '" + pattern +
+           "' ...\nTromblewick_totalhits: " + std::to_string(hits) + "\n";
+}
+
+inline std::string Closing(int total)
+{
+    return "\nSelvor: Total Tromblewick(wildcard) hits: " + std::to_string(total) +
+           "\nSelvor: Done.\n";
+}

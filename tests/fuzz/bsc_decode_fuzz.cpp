@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
@@ -42,6 +43,16 @@ void WriteLe32(uint8_t* bytes, uint32_t value)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Output buffers are left unfilled: a decoder that claims success without writing all of its
+// output then shows as a difference between the two decodes, and the large sizes a mutated
+// header claims cost no time to clear.
+using Buffer = std::unique_ptr<unsigned char[]>;
+
+Buffer UnfilledBuffer(int size)
+{
+    return Buffer(new unsigned char[static_cast<size_t>(std::max(size, 1))]);
+}
+
 // The CRC of the payload (as far as the bytes reach) and then that of the header, rewritten.
 std::vector<uint8_t> WithCrcsThatFit(const uint8_t* data, size_t size)
 {
@@ -74,24 +85,25 @@ void CheckBlock(const uint8_t* data, size_t size)
     // Bytes after the block belong to something else; a block cut short is passed as it is.
     const int inputSize = static_cast<int>(std::min(size, static_cast<size_t>(blockSize)));
     const std::vector<unsigned char> input(data, data + inputSize);
-    std::vector<unsigned char> apart(static_cast<size_t>(dataSize));
+    const Buffer apart = UnfilledBuffer(dataSize);
     const int apartResult =
-        bsc_decompress(input.data(), inputSize, apart.data(), dataSize, LIBBSC_FEATURE_NONE);
+        bsc_decompress(input.data(), inputSize, apart.get(), dataSize, LIBBSC_FEATURE_NONE);
     FUZZ_CHECK(IsDecodeResult(apartResult));
 
-    std::vector<unsigned char> inPlace(static_cast<size_t>(std::max(blockSize, dataSize)));
-    std::memcpy(inPlace.data(), data, static_cast<size_t>(inputSize));
-    const int inPlaceResult = bsc_decompress(inPlace.data(), inputSize, inPlace.data(), dataSize,
+    const Buffer inPlace = UnfilledBuffer(std::max(blockSize, dataSize));
+    std::memcpy(inPlace.get(), data, static_cast<size_t>(inputSize));
+    const int inPlaceResult = bsc_decompress(inPlace.get(), inputSize, inPlace.get(), dataSize,
                                              LIBBSC_FEATURE_FASTMODE);
     FUZZ_CHECK(inPlaceResult == apartResult);
     if (apartResult != LIBBSC_NO_ERROR)
         return;
 
     FUZZ_CHECK(inputSize == blockSize);
-    FUZZ_CHECK(std::equal(apart.begin(), apart.end(), inPlace.begin()));
+    FUZZ_CHECK(std::memcmp(apart.get(), inPlace.get(), static_cast<size_t>(dataSize)) == 0);
     if (StoredSorter(data) == LIBBSC_BLOCKSORTER_NONE) {
         FUZZ_CHECK(blockSize == dataSize + LIBBSC_HEADER_SIZE);
-        FUZZ_CHECK(std::equal(apart.begin(), apart.end(), data + LIBBSC_HEADER_SIZE));
+        FUZZ_CHECK(std::memcmp(apart.get(), data + LIBBSC_HEADER_SIZE,
+                               static_cast<size_t>(dataSize)) == 0);
     }
 }
 
@@ -101,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CheckBlock(data, size);
     if (size >= LIBBSC_HEADER_SIZE) {
+        // An input whose CRCs already fit has just been checked as it is.
         const std::vector<uint8_t> fitted = WithCrcsThatFit(data, size);
-        CheckBlock(fitted.data(), fitted.size());
+        if (!std::equal(fitted.begin(), fitted.end(), data))
+            CheckBlock(fitted.data(), fitted.size());
     }
     return 0;
 }

@@ -188,10 +188,13 @@ int main(int argc, char** argv)
                                  {"records", records},
                                  {"noise", NoiseData(300)},
                                  {"run", Bytes(600, 'a')}});
+    // Blocks of about a kilobyte: every decode builds the entropy coder's whole model, so a
+    // small block is what lets the fuzzer try many inputs a second.
+    const Bytes blockText = SampleText(text, 1000);
     ok &= WriteBlockSeeds(corpus + "/bsc_decode_fuzz",
                           {{"empty", {}}, {"word", {'M', 'o', 's', 'e', 's'}},
-                           {"text", SampleText(text, 1500)}, {"noise", NoiseData(300)}},
-                          {{"text", text}, {"records", records}});
+                           {"text", blockText}, {"noise", NoiseData(300)}},
+                          {{"text", blockText}, {"records", RecordData(160)}});
     ok &= WriteSearchSeeds(corpus + "/search_fuzz", text);
     return ok ? 0 : 1;
 }

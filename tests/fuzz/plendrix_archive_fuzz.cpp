@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     DecodedBuffer = static_cast<unsigned char*>(std::malloc(MaxSizeOfDecodedBuffer));
     DecodedSize = 0;
-    BeginPlacement();
-    if (ReadArchiveBlocks(archive, static_cast<int64_t>(size)) && EndPlacement() == BlockPlaced)
+    BeginTiling();
+    if (ReadArchiveBlocks(archive, static_cast<int64_t>(size)) && EndTiling() == BlockPlaced)
         FUZZ_CHECK(DecodedSize <= static_cast<uint32_t>(MaxSizeOfDecodedBuffer));
     std::fclose(archive);
     std::free(DecodedBuffer);

@@ -20,10 +20,25 @@ Bytes short_block(unsigned char flags, size_t size, const Bytes& payload) {
     return b;
 }
 
-Bytes control_word(uint32_t bits) {
-    bits |= 0x80000000u;
+// The word as given, top bit included or not.
+Bytes raw_word(uint32_t bits) {
     return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
             static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+}
+
+Bytes control_word(uint32_t bits) { return raw_word(bits | 0x80000000u); }
+
+// size literal letters under control words; the word of group `bad` lacks its top bit.
+Bytes literals_with_bad_word(size_t size, size_t bad) {
+    Bytes p;
+    for (size_t i = 0; i < size; i++) {
+        if (i % 31 == 0) {
+            const Bytes word = i / 31 == bad ? raw_word(0) : control_word(0);
+            p.insert(p.end(), word.begin(), word.end());
+        }
+        p.push_back(static_cast<unsigned char>('a' + i % 26));
+    }
+    return p;
 }
 
 // Payload: a control word, `before` literal letters, one match token, then literals to `size`.
@@ -67,6 +82,10 @@ std::vector<Case> cases() {
         {"match past S - 4", short_block(0x4D, S, payload_with_match(9, {(3 << 6) | (5 << 2) | 2, 0}, 8, S)), S, QLZ_ERROR_CORRUPT},
         {"match after S - 11", short_block(0x4D, S, payload_with_match(10, {3 << 2}, 3, S)), S, QLZ_ERROR_CORRUPT},
         {"payload ends early", short_block(0x4D, 40, payload_with_match(3, {3 << 2}, 3, 20)), 40, QLZ_ERROR_CORRUPT},
+        {"first control word without its top bit", short_block(0x4D, 20, literals_with_bad_word(20, 0)), 20, QLZ_ERROR_CORRUPT},
+        // The second word starts at p = 31, among the last 11 bytes of S = 40: all literals.
+        {"last control word without its top bit", short_block(0x4D, 40, literals_with_bad_word(40, 1)), 40, QLZ_ERROR_CORRUPT},
+        {"the same block with its top bits", short_block(0x4D, 40, literals_with_bad_word(40, 9)), 40, QLZ_OK},
         {"control word cut", short_block(0x4D, 40, {0, 0, 0, 0x80, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l',
                                                     'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z',
                                                     'a', 'b', 'c', 'd', 'e', 0, 0}), 40, QLZ_ERROR_CORRUPT},
@@ -99,6 +118,17 @@ TEST(Refusal, EveryResultHasItsOwnText) {
     std::set<std::string> texts;
     for (QlzResult r : all) texts.insert(qlz_result_text(r));
     EXPECT_EQ(texts.size(), sizeof(all) / sizeof(all[0]));
+}
+
+// The fast loop reads whole groups of a long block; a first control word without its top bit
+// is refused there too.
+TEST(Refusal, ControlWordWithoutTopBitInALongBlock) {
+    const Bytes original = word_text(30000, 4);
+    Bytes block = compress_bytes(original);
+    ASSERT_EQ(block[0], 0x4F);
+    ASSERT_EQ(decode_bytes(block, original.size()).result, QLZ_OK);
+    block[9 + 3] ^= 0x80;
+    EXPECT_EQ(decode_bytes(block, original.size()).result, QLZ_ERROR_CORRUPT);
 }
 
 // Bytes after the block belong to something else and are not read as part of it.
