@@ -128,7 +128,7 @@ void FilterLines(Scan& scan, const unsigned char* start, const unsigned char* en
         const auto* feed = static_cast<const unsigned char*>(
             std::memchr(inLine, '\n', static_cast<size_t>(end - inLine)));
         if (feed < hit + length - filter.trail) {
-            // A '#', '$' or '%' of the needle stood on an LF: no line holds this.
+            // A '#', '$' or '%' of the needle stood on an LF: no line holds it here.
             from = hit + 1;
             continue;
         }
