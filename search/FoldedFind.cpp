@@ -4,6 +4,7 @@
 // build itself needs no more than the SSE2 of every x86-64 processor.
 #include "search/FoldedFind.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "search/ByteRarity.h"
@@ -45,7 +46,7 @@ bool FitsAt(const FoldedNeedle& needle, const unsigned char* p)
 const unsigned char* FindScalar(const FoldedNeedle& needle, const unsigned char* p,
                                 const unsigned char* end)
 {
-    if (end - p < static_cast<ptrdiff_t>(needle.length))
+    if (end - p < static_cast<std::ptrdiff_t>(needle.length))
         return nullptr;
     const unsigned char* const last = end - needle.length;
     const uint32_t o1 = needle.rare[0], o2 = needle.rare[1];
@@ -64,7 +65,7 @@ const unsigned char* FirstFit(const FoldedNeedle& needle, const unsigned char* p
 {
     while (bits) {
         const unsigned char* candidate = p + __builtin_ctz(bits);
-        if (end - candidate < static_cast<ptrdiff_t>(needle.length))
+        if (end - candidate < static_cast<std::ptrdiff_t>(needle.length))
             return nullptr;
         if (FitsAt(needle, candidate))
             return candidate;
@@ -79,7 +80,7 @@ const unsigned char* FindSse2(const FoldedNeedle& needle, const unsigned char* f
                               const unsigned char* end)
 {
     const uint32_t o1 = needle.rare[0], o2 = needle.rare[1];
-    const ptrdiff_t reach = static_cast<ptrdiff_t>((o1 > o2 ? o1 : o2) + 16);
+    const std::ptrdiff_t reach = static_cast<std::ptrdiff_t>((o1 > o2 ? o1 : o2) + 16);
     const __m128i m1 = _mm_set1_epi8(static_cast<char>(needle.mask[o1]));
     const __m128i v1 = _mm_set1_epi8(static_cast<char>(needle.value[o1]));
     const __m128i m2 = _mm_set1_epi8(static_cast<char>(needle.mask[o2]));
@@ -104,7 +105,7 @@ __attribute__((target("avx2"))) const unsigned char*
 FindAvx2(const FoldedNeedle& needle, const unsigned char* from, const unsigned char* end)
 {
     const uint32_t o1 = needle.rare[0], o2 = needle.rare[1];
-    const ptrdiff_t reach = static_cast<ptrdiff_t>((o1 > o2 ? o1 : o2) + 64);
+    const std::ptrdiff_t reach = static_cast<std::ptrdiff_t>((o1 > o2 ? o1 : o2) + 64);
     const __m256i m1 = _mm256_set1_epi8(static_cast<char>(needle.mask[o1]));
     const __m256i v1 = _mm256_set1_epi8(static_cast<char>(needle.value[o1]));
     const __m256i m2 = _mm256_set1_epi8(static_cast<char>(needle.mask[o2]));

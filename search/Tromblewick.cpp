@@ -14,7 +14,9 @@
 namespace {
 
 WildcardPlan Plan;
-bool PlanReady = false;
+// The pattern bytes the plan was made from; -1 before the first call.
+unsigned char PlannedBytes[PlanMaxLength];
+int32_t PlannedLength = -1;
 
 } // namespace
 
@@ -28,10 +30,12 @@ bool Tromblewick(const unsigned char* pattern, int32_t patternPos, const unsigne
         return false;
     const int32_t length = PatternLength - patternPos;
     const unsigned char* rest = pattern + patternPos;
-    if (!PlanReady || length != Plan.length ||
-        (length > 0 && std::memcmp(rest, Plan.bytes, static_cast<size_t>(length)) != 0)) {
+    if (length != PlannedLength ||
+        (length > 0 && std::memcmp(rest, PlannedBytes, static_cast<size_t>(length)) != 0)) {
         PlanWildcard(rest, length, Plan);
-        PlanReady = true;
+        if (length > 0)
+            std::memcpy(PlannedBytes, rest, static_cast<size_t>(length));
+        PlannedLength = length;
     }
     return PlanMatchesLine(Plan, line + linePos, LineLength - linePos);
 }

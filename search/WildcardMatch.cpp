@@ -105,15 +105,20 @@ int32_t Run(const WildcardPlan& plan, const PlanSegment& segment, const unsigned
     return RunSegmentWords<false>(plan, segment, line, from, to, mode, firstEnd);
 }
 
-// Below this many bytes a plain loop beats setting up the vector search.
-constexpr int32_t ShortRange = 64;
+// The first this many start positions are tried by a plain loop: most finds come early, and
+// the loop costs less than setting up the vector search.
+constexpr std::ptrdiff_t ShortRange = 48;
 
-const unsigned char* FindInShortRange(const FoldedNeedle& needle, const unsigned char* from,
-                                      const unsigned char* end)
+// The first start position before stop where the needle fits in [from, end).
+const unsigned char* FindNear(const FoldedNeedle& needle, const unsigned char* from,
+                              const unsigned char* stop, const unsigned char* end)
 {
     const uint32_t rare = needle.rare[0];
     const unsigned char mask = needle.mask[rare], value = needle.value[rare];
-    for (const unsigned char* p = from; end - p >= static_cast<ptrdiff_t>(needle.length); ++p) {
+    const std::ptrdiff_t length = static_cast<std::ptrdiff_t>(needle.length);
+    if (end - stop < length)
+        stop = end - length + 1;
+    for (const unsigned char* p = from; p < stop; ++p) {
         if ((p[rare] | mask) != value)
             continue;
         uint32_t i = 0;
@@ -123,6 +128,14 @@ const unsigned char* FindInShortRange(const FoldedNeedle& needle, const unsigned
             return p;
     }
     return nullptr;
+}
+
+const unsigned char* FindInLine(const FoldedNeedle& needle, const unsigned char* from,
+                                const unsigned char* end)
+{
+    const unsigned char* stop = end - from > ShortRange ? from + ShortRange : end;
+    const unsigned char* found = FindNear(needle, from, stop, end);
+    return found || stop == end ? found : FindFolded(needle, stop, end);
 }
 
 // Does a segment of fixed width take the line bytes from start on, one byte per position?
@@ -184,9 +197,7 @@ int32_t MiddleSegmentEnd(const WildcardPlan& plan, const PlanSegment& segment,
     case SegmentAnyBytes:
         return from + segment.minWidth <= limit ? from + segment.minWidth : -1;
     case SegmentExact: {
-        const unsigned char* found = limit - from < ShortRange
-                                         ? FindInShortRange(segment.needle, line + from, line + limit)
-                                         : FindFolded(segment.needle, line + from, line + limit);
+        const unsigned char* found = FindInLine(segment.needle, line + from, line + limit);
         return found ? static_cast<int32_t>(found - line) + segment.count : -1;
     }
     default:

@@ -83,13 +83,37 @@ void EnterSegment(WildcardPlan& plan, int32_t first, int32_t count)
     }
 }
 
+// A run of '*' and '@' that holds a '*' takes any run of bytes, just as one '*' does: the
+// '@' beside a star never change an answer, and dropping them leaves fewer segments.
+int32_t MergeStarRuns(const unsigned char* pattern, int32_t length, unsigned char* out)
+{
+    int32_t kept = 0;
+    for (int32_t p = 0; p < length;) {
+        if (pattern[p] != '*' && pattern[p] != '@') {
+            out[kept++] = pattern[p++];
+            continue;
+        }
+        int32_t end = p;
+        bool star = false;
+        while (end < length && (pattern[end] == '*' || pattern[end] == '@'))
+            star |= pattern[end++] == '*';
+        if (star)
+            out[kept++] = '*';
+        else
+            while (p < end)
+                out[kept++] = pattern[p++];
+        p = end;
+    }
+    return kept;
+}
+
 } // namespace
 
-void PlanWildcard(const unsigned char* pattern, int32_t length, WildcardPlan& plan)
+void PlanWildcard(const unsigned char* source, int32_t sourceLength, WildcardPlan& plan)
 {
+    const int32_t length = MergeStarRuns(source, sourceLength, plan.bytes);
     plan.length = length;
-    if (length > 0)
-        std::memcpy(plan.bytes, pattern, static_cast<size_t>(length));
+    const unsigned char* const pattern = plan.bytes;
     // Rows are cleared up to one word past the last position; windows read no further.
     const size_t usedWords = static_cast<size_t>((length >> 6) + 2);
     for (auto& row : plan.takes)

@@ -36,6 +36,7 @@ struct PlanSegment {
 };
 
 struct WildcardPlan {
+    // The pattern as matched: each run of '*' and '@' that holds a '*' made one '*'.
     int32_t length;
     unsigned char bytes[PlanMaxLength];
     int32_t segmentCount;  // the number of '*' plus one
