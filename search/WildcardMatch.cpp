@@ -191,6 +191,17 @@ int32_t FirstSegmentEnd(const WildcardPlan& plan, const PlanSegment& segment,
 int32_t MiddleSegmentEnd(const WildcardPlan& plan, const PlanSegment& segment,
                          const unsigned char* line, int32_t from, int32_t limit)
 {
+    if (segment.kind == SegmentExact && segment.count == 1) {
+        // One byte, as in "*a*b*": the next byte that is it, looked for right here.
+        const unsigned char mask = segment.needle.mask[0], value = segment.needle.value[0];
+        const int32_t stop = limit - from > ShortRange ? from + ShortRange : limit;
+        for (int32_t pos = from; pos < stop; ++pos) {
+            if ((line[pos] | mask) == value)
+                return pos + 1;
+        }
+        if (stop == limit)
+            return -1;
+    }
     switch (segment.kind) {
     case SegmentOptional:
         return from;
