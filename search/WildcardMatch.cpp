@@ -12,6 +12,8 @@
 // below carries a bit through a run of '@'). This costs one to four word operations per byte.
 #include "search/WildcardPlan.h"
 
+#include "search/SegmentColumns.h"
+
 #include <cstddef>
 
 namespace {
@@ -211,6 +213,12 @@ int32_t MiddleSegmentEnd(const WildcardPlan& plan, const PlanSegment& segment,
         const unsigned char* found = FindInLine(segment.needle, line + from, line + limit);
         return found ? static_cast<int32_t>(found - line) + segment.count : -1;
     }
+    case SegmentGeneral: {
+        const int32_t end = RunSegmentColumns(plan, segment, line, from, limit, true);
+        if (end != ColumnsUnavailable)
+            return end;
+        return Run(plan, segment, line, from, limit, StartAnywhere, true);
+    }
     default:
         return Run(plan, segment, line, from, limit, StartAnywhere, true);
     }
@@ -223,8 +231,11 @@ bool LastSegmentFits(const WildcardPlan& plan, const PlanSegment& segment,
     if (segment.kind != SegmentGeneral)
         return true;  // only '#' and '@', and from leaves room for its fewest bytes
     const int32_t earliest = length - segment.maxWidth;
-    return Run(plan, segment, line, earliest > from ? earliest : from, length, StartAnywhere,
-               false) >= 0;
+    const int32_t start = earliest > from ? earliest : from;
+    const int32_t end = RunSegmentColumns(plan, segment, line, start, length, false);
+    if (end != ColumnsUnavailable)
+        return end >= 0;
+    return Run(plan, segment, line, start, length, StartAnywhere, false) >= 0;
 }
 
 } // namespace
