@@ -130,12 +130,14 @@ print_table() {
     done
 }
 
-compress_texts Selvor Selvor QuickLZ
-compress_texts Plendrix PLENDRIX bsc
-run_builds Selvor Selvor
-run_builds Plendrix PLENDRIX
-print_table Selvor QuickLZ
-print_table Plendrix bsc
+for edition in "Selvor Selvor QuickLZ" "Plendrix PLENDRIX bsc"; do
+    read -r tool stem extension <<< "$edition"
+    best=()
+    hits=()
+    compress_texts "$tool" "$stem" "$extension"
+    run_builds "$tool" "$stem"
+    print_table "$tool" "$extension"
+done
 echo "(exact patterns: ours counts overlapping occurrences, rg non-overlapping matches;"
 echo " wildcard patterns: matching lines; the tools pass over lines of more than 960 bytes)"
 rm -f "$scratch/timed-output"

@@ -1,12 +1,16 @@
 // Choosing the needle. The candidate runs are the stretches of the pattern between '*' and '@'
 // (each position of them takes exactly one byte); ordinary bytes in them are tested, '#', '$'
 // and '%' take any byte. The run with the highest summed ByteRarity of its tested bytes wins,
-// line feeds of the anchors included, so longer and rarer runs come first.
+// line feeds of the anchors included, so longer and rarer runs come first; a winner that is
+// still common is not used.
 #include "search/LinePrefilter.h"
 
 #include "search/ByteRarity.h"
 
 namespace {
+
+// Five bits: a needle expected about once in 32 bytes or less often.
+constexpr int MinNeedleRarity = 40;
 
 struct Run {
     int32_t first;
@@ -67,7 +71,8 @@ void DerivePrefilter(const WildcardPlan& plan, LinePrefilter& filter)
             best = run;
         first = p + 1;
     }
-    filter.useNeedle = best.score > 0;
+    // A needle that most lines hold costs more to look for than walking the lines.
+    filter.useNeedle = best.score >= MinNeedleRarity;
     if (!filter.useNeedle)
         return;
     TrimRun(plan, best);

@@ -10,7 +10,7 @@
 #include "search/WildcardPlan.h"
 
 struct LinePrefilter {
-    bool useNeedle;     // false: the pattern has no ordinary byte, every line is a candidate
+    bool useNeedle;     // false: no run rare enough, every line is a candidate
     uint32_t lead;      // 1 when the needle starts with the line feed before the line, else 0
     uint32_t trail;     // 1 when the needle ends with the line's line feed, else 0
     unsigned char value[MaxEntryLength + 2];
