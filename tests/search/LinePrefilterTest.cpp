@@ -51,6 +51,8 @@ const NeedleCase NeedleCases[] = {
     {"$$$$*", "(none)"},                      // nothing but any-bytes: every line
     {"*@", "(none)"},
     {"%*#", "(none)"},
+    {"*e*", "(none)"},                        // held by most lines: walking them is cheaper
+    {"*e", "e\n"},                            // its line feed makes it rare enough
 };
 
 TEST(LinePrefilter, NeedleIsTheRarestFixedRunWithItsAnchors)
