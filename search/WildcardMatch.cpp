@@ -10,11 +10,14 @@
 // the segment's first i positions have taken the bytes up to here. A byte moves every bit i whose
 // position takes it to i + 1, and each '@' may also pass a bit on without a byte (the addition
 // below carries a bit through a run of '@'). This costs one to four word operations per byte.
+// A segment with '@' in the middle or at the end of the pattern runs the other way round, with
+// the line positions as the bits (SegmentColumns.h); the byte-by-byte run stays for the start
+// of the line and for lines longer than any the scan tests.
 #include "search/WildcardPlan.h"
 
-#include "search/SegmentColumns.h"
-
 #include <cstddef>
+
+#include "search/SegmentColumns.h"
 
 namespace {
 
