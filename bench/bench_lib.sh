@@ -63,14 +63,32 @@ build_corpora() {
     build_gcide_corpus
 }
 
+# Scratch files of the benches, outside the corpus folder (which may be shared and read-only).
+scratch=${BENCH_SCRATCH:-${TMPDIR:-/tmp}/bench-scratch}
+mkdir -p "$scratch"
+
 # Seconds taken by a command. Its output goes to a file, not /dev/null, because grep stops
 # at the first match when it sees its output thrown away.
 seconds() {
     local start end
     start=$(date +%s.%N)
-    "$@" >"$corpus/.timed-output" || true
+    "$@" >"$scratch/timed-output" || true
     end=$(date +%s.%N)
     echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
+}
+
+# Timed runs of the search benches: each on one core (BENCH_CPU, default 2), best of REPEAT
+# (default 3).
+repeat=${REPEAT:-3}
+one_core=(taskset -c "${BENCH_CPU:-2}")
+
+best_seconds() {
+    local best="" s i
+    for ((i = 0; i < repeat; i++)); do
+        s=$(seconds "${one_core[@]}" "$@")
+        best=$(awk -v a="$best" -v b="$s" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }')
+    done
+    echo "$best"
 }
 
 # The anchored byte-mode regular expression that matches what a wildcard pattern matches.

@@ -1,39 +1,144 @@
-// Single-line scan: walks the text line by line with memchr, hands each line of at most
-// MaxLineLength bytes to the wildcard matcher and logs every matching line with its LF in
-// one write. A CR before the LF is part of the line.
+// Single-line scan: hands each line of at most MaxLineLength bytes to the wildcard matcher and
+// logs every matching line with its LF. A CR before the LF is part of the line.
+//
+// Lines that cannot match are passed over unseen: when the pattern holds ordinary bytes, a
+// needle search over the text (see LinePrefilter.h) finds the next line holding the pattern's
+// rarest run, and only that line goes to the matcher; the search then goes on after it. So the
+// lines tested, and logged, still come in text order. Runs of matching lines that follow one
+// another in the text reach the log in one write; the bytes are the same.
 //
 // The end of the text: a line that starts at the text's last byte is never tested. A last
 // line of two or more bytes with no LF after it (or the whole text, when it holds no LF at
-// all, even of one byte) is tested as a line ending at the end of the text; the matcher reads
-// the byte after a line, so such a line is copied into a local buffer with an LF after it, and
-// that LF is logged too, so every log line ends in LF.
+// all, even of one byte) is tested as a line ending at the end of the text, and logged with an
+// LF added, so every log line ends in LF.
 #include "search/SingleLineSearch.h"
 
 #include <cstring>
 
+#include "search/LinePrefilter.h"
 #include "search/SearchState.h"
 #include "search/Tromblewick.h"
+#include "search/WildcardPlan.h"
+
+bool LinePrefilterOn = true;
 
 namespace {
 
-// The bytes the matcher reads for a line: the text itself when an LF follows the line there,
-// else a copy with an LF added. Unterminated lines are at most MaxLineLength bytes here.
-const unsigned char* LineWithFeed(const unsigned char* line, uint32_t length, bool hasFeed,
-                                  unsigned char* copy)
+WildcardPlan ScanPlan;
+LinePrefilter ScanFilter;
+
+// The text of one scan and what it has found so far. Matching lines wait in [logStart,
+// logEnd) until a line that does not follow them comes, or the scan ends.
+struct Scan {
+    const unsigned char* text;
+    uint32_t size;
+    uint32_t count;
+    const unsigned char* logStart;
+    const unsigned char* logEnd;
+};
+
+void WriteLog(const unsigned char* bytes, size_t size)
 {
-    if (hasFeed)
-        return line;
-    std::memcpy(copy, line, length);
-    copy[length] = '\n';
-    return copy;
+    // A failed write is not looked at; a log that was never opened gets nothing.
+    if (LogFile && size > 0)
+        std::fwrite(bytes, 1, size, LogFile);
 }
 
-bool AskMatcher(const unsigned char* pattern, int32_t patternLength, const unsigned char* line,
-                uint32_t length)
+void FlushLog(Scan& scan)
 {
-    PatternLength = patternLength;
+    WriteLog(scan.logStart, static_cast<size_t>(scan.logEnd - scan.logStart));
+    scan.logStart = scan.logEnd = nullptr;
+}
+
+bool LineMatches(const unsigned char* line, uint32_t length)
+{
     LineLength = static_cast<int32_t>(length);
-    return Tromblewick(pattern, 0, line, 0);
+    return PlanMatchesLine(ScanPlan, line, LineLength);
+}
+
+// The line from start to the LF at feed, inside the text.
+void TestLine(Scan& scan, const unsigned char* start, const unsigned char* feed)
+{
+    const uint32_t length = static_cast<uint32_t>(feed - start);
+    if (length > MaxLineLength || !LineMatches(start, length))
+        return;
+    ++scan.count;
+    ++TotalWildcardHits;
+    if (start != scan.logEnd) {
+        FlushLog(scan);
+        scan.logStart = start;
+    }
+    scan.logEnd = feed + 1;
+}
+
+// A line at the end of the text with no LF after it, at most MaxLineLength bytes: tested and
+// logged from a copy with an LF added.
+void TestUnterminatedLine(Scan& scan, const unsigned char* start)
+{
+    const uint32_t length = static_cast<uint32_t>(scan.text + scan.size - start);
+    if (length > MaxLineLength || !LineMatches(start, length))
+        return;
+    ++scan.count;
+    ++TotalWildcardHits;
+    unsigned char copy[MaxLineLength + 1];
+    std::memcpy(copy, start, length);
+    copy[length] = '\n';
+    FlushLog(scan);
+    WriteLog(copy, length + 1);
+}
+
+// May the line that starts here be tested? Not when it starts at the text's last byte.
+bool Testable(const Scan& scan, const unsigned char* start)
+{
+    return static_cast<uint32_t>(start - scan.text) + 1 < scan.size;
+}
+
+// Every line in [start, end), which ends with an LF.
+void WalkLines(Scan& scan, const unsigned char* start, const unsigned char* end)
+{
+    while (start < end && Testable(scan, start)) {
+        const auto* feed = static_cast<const unsigned char*>(
+            std::memchr(start, '\n', static_cast<size_t>(end - start)));
+        TestLine(scan, start, feed);
+        start = feed + 1;
+    }
+}
+
+// The start of the line that holds position hit, no earlier than floor. Looks back at most
+// MaxLineLength bytes: a start further back would make the line too long to test anyway.
+const unsigned char* LineStartBefore(const unsigned char* hit, const unsigned char* floor)
+{
+    const unsigned char* low = hit - floor > MaxLineLength ? hit - MaxLineLength : floor;
+    const void* feed = memrchr(low, '\n', static_cast<size_t>(hit - low));
+    return feed ? static_cast<const unsigned char*>(feed) + 1 : low;
+}
+
+// The lines in [start, end) that hold the needle; end follows an LF.
+void FilterLines(Scan& scan, const unsigned char* start, const unsigned char* end)
+{
+    const LinePrefilter& filter = ScanFilter;
+    const uint32_t length = filter.needle.length;
+    // With a leading LF the needle starts one byte before the line.
+    const unsigned char* from = start - filter.lead;
+    while (start < end && Testable(scan, start)) {
+        const unsigned char* hit = FindFolded(filter.needle, from, end);
+        if (!hit)
+            return;
+        const unsigned char* inLine = hit + filter.lead;
+        const auto* feed = static_cast<const unsigned char*>(
+            std::memchr(inLine, '\n', static_cast<size_t>(end - inLine)));
+        if (feed < hit + length - filter.trail) {
+            // A '#', '$' or '%' of the needle stood on an LF: no line holds it here.
+            from = hit + 1;
+            continue;
+        }
+        const unsigned char* lineStart = filter.lead ? inLine : LineStartBefore(hit, start);
+        if (!Testable(scan, lineStart))
+            return;
+        TestLine(scan, lineStart, feed);
+        start = feed + 1;
+        from = start - filter.lead;
+    }
 }
 
 } // namespace
@@ -60,8 +165,16 @@ bool TestLine(const unsigned char* pattern, const unsigned char* lineStart,
     if (!hasFeed && length > MaxLineLength)
         return false;
     unsigned char copy[MaxLineLength + 1];
-    const unsigned char* line = LineWithFeed(lineStart, length, hasFeed, copy);
-    if (!AskMatcher(pattern, StringLength(pattern), line, length))
+    const unsigned char* line = lineStart;
+    if (!hasFeed) {
+        // The matcher may read the byte after the line, which must be its LF.
+        std::memcpy(copy, lineStart, length);
+        copy[length] = '\n';
+        line = copy;
+    }
+    PatternLength = StringLength(pattern);
+    LineLength = static_cast<int32_t>(length);
+    if (!Tromblewick(pattern, 0, line, 0))
         return false;
     ++TotalWildcardHits;
     return true;
@@ -72,28 +185,30 @@ uint32_t SingleLineSearch(const unsigned char* text, const unsigned char* patter
 {
     if (textSize == 0)
         return 0;
-    const int32_t patternLength = StringLength(pattern);
-    const unsigned char* const textEnd = text + textSize;
-    unsigned char copy[MaxLineLength + 1];
-    uint32_t count = 0;
-    uint32_t start = 0;
-    for (;;) {
-        const uint32_t length = LineLengthAt(text + start, textEnd);
-        const bool hasFeed = start + length < textSize;
-        if (length <= MaxLineLength) {
-            const unsigned char* line = LineWithFeed(text + start, length, hasFeed, copy);
-            if (AskMatcher(pattern, patternLength, line, length)) {
-                ++count;
-                ++TotalWildcardHits;
-                // A failed write is not looked at; a log that was never opened gets nothing.
-                if (LogFile)
-                    std::fwrite(line, 1, length + 1, LogFile);
-            }
-        }
-        if (!hasFeed)
-            return count;
-        start += length + 1;
-        if (start >= textSize - 1)
-            return count;
+    PatternLength = StringLength(pattern);
+    PlanWildcard(pattern, PatternLength, ScanPlan);
+    DerivePrefilter(ScanPlan, ScanFilter);
+
+    Scan scan{text, textSize, 0, nullptr, nullptr};
+    const unsigned char* const end = text + textSize;
+    const auto* firstFeed = static_cast<const unsigned char*>(std::memchr(text, '\n', textSize));
+    if (!firstFeed) {
+        TestUnterminatedLine(scan, text);
+        return scan.count;
     }
+    // The first line is always tested; it has no LF before it for a leading-LF needle.
+    TestLine(scan, text, firstFeed);
+    const unsigned char* start = firstFeed + 1;
+    // Lines from start up to the last LF all end in an LF; after it may come one more.
+    const unsigned char* tail = static_cast<const unsigned char*>(
+        memrchr(start, '\n', static_cast<size_t>(end - start)));
+    tail = tail ? tail + 1 : start;
+    if (ScanFilter.useNeedle && LinePrefilterOn)
+        FilterLines(scan, start, tail);
+    else
+        WalkLines(scan, start, tail);
+    FlushLog(scan);
+    if (tail < end && Testable(scan, tail))
+        TestUnterminatedLine(scan, tail);
+    return scan.count;
 }

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// On: only lines that hold the pattern's rarest run of ordinary bytes reach the matcher. Off:
+// every line does. The answers are the same; tests compare the two.
+extern bool LinePrefilterOn;
+
 // pattern: NUL-terminated, 1 to 255 bytes. Returns the number of matching lines.
 uint32_t SingleLineSearch(const unsigned char* text, const unsigned char* pattern,
                           uint32_t textSize);

@@ -156,6 +156,13 @@ bool WriteSearchSeeds(const std::string& dir, const Bytes& text)
         {"code-define", Concat("#define $$$*\n", Bytes(code.begin(), code.end()))},
         {"code-call", Concat("*mutex_lock(*\n", Bytes(code.begin(), code.end()))},
         {"long-line", Concat("*%\n" + std::string(1000, 'x') + "\nshort.\n", {})},
+        // Segments with '@' over lines of 959 to 962 bytes; the last line has no LF.
+        {"at-segments",
+         Concat("*a@a@a@a@a@a@a@a@*c\n" + std::string(959, 'a') + "c\n" +
+                    std::string(480, 'a') + "bb" + std::string(479, 'a') + "c\r\n" +
+                    std::string(962, 'a') + "\naac",
+                {})},
+        {"fixed-ends", Concat("#a*b#\n", WithCarriageReturns(SampleText(text, 600)))},
     };
     bool ok = true;
     for (const Named& seed : seeds)

@@ -1,7 +1,8 @@
 // Fuzz target of the search engine. The input's first line is the pattern (at most 255 bytes,
 // the wildcard matcher's part ending at its first NUL), the rest is the text. The exact counter
 // must agree with a naive count, and the wildcard matcher, on every line and through the
-// single-line scan (its count, hit total and log), with the plain matcher of the tests.
+// single-line scan (its count, hit total and log, with its line prefilter on and off), with the
+// plain matcher of the tests.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@
 #include "search/SingleLineSearch.h"
 #include "search/Tromblewick.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/search/PlainMatcher.h"
+#include "tests/search/ScanModel.h"
 
 namespace {
 
@@ -51,27 +52,6 @@ void CheckExactCounter(const Bytes& text, const Bytes& pattern)
     FUZZ_CHECK(expected == 0 ? found == nullptr : found == text.data() + first);
 }
 
-struct Line {
-    size_t start;
-    size_t length;
-};
-
-// Lines start at 0 and after every LF. The scan tests the first line always and any other
-// only when it starts before the text's last byte; lines over MaxLineLength never.
-std::vector<Line> LinesTheScanTests(const Bytes& text)
-{
-    std::vector<Line> lines;
-    size_t start = 0;
-    while (start < text.size() && (start == 0 || start + 1 < text.size())) {
-        const auto feed = std::find(text.begin() + static_cast<long>(start), text.end(), '\n');
-        const size_t length = static_cast<size_t>(feed - text.begin()) - start;
-        if (length <= MaxLineLength)
-            lines.push_back({start, length});
-        start += length + 1;
-    }
-    return lines;
-}
-
 bool MatcherSays(const Bytes& pattern, const Bytes& line)
 {
     Bytes withFeed = line;
@@ -81,22 +61,9 @@ bool MatcherSays(const Bytes& pattern, const Bytes& line)
     return Tromblewick(pattern.data(), 0, withFeed.data(), 0);
 }
 
-void CheckWildcards(const Bytes& text, const Bytes& pattern)
+// The scan with the line prefilter on or off: its count, hit total and log.
+ScanResult RunScan(const Bytes& text, const Bytes& pattern, bool prefilter)
 {
-    Bytes expectedLog;
-    uint32_t expectedCount = 0;
-    for (const Line& l : LinesTheScanTests(text)) {
-        const auto begin = text.begin() + static_cast<long>(l.start);
-        const Bytes line(begin, begin + static_cast<long>(l.length));
-        const bool expected = PlainMatch(pattern, 0, line, 0);
-        FUZZ_CHECK(MatcherSays(pattern, line) == expected);
-        if (expected) {
-            ++expectedCount;
-            expectedLog.insert(expectedLog.end(), line.begin(), line.end());
-            expectedLog.push_back('\n');
-        }
-    }
-
     Bytes terminated = pattern;
     terminated.push_back(0);
     char* logBytes = nullptr;
@@ -104,17 +71,32 @@ void CheckWildcards(const Bytes& text, const Bytes& pattern)
     LogFile = open_memstream(&logBytes, &logSize);
     FUZZ_CHECK(LogFile != nullptr);
     TotalWildcardHits = 0;
-    const uint32_t count =
+    LinePrefilterOn = prefilter;
+    ScanResult result;
+    result.count =
         SingleLineSearch(text.data(), terminated.data(), static_cast<uint32_t>(text.size()));
+    LinePrefilterOn = true;
     std::fclose(LogFile);
     LogFile = nullptr;
-    const bool logAgrees = logSize == expectedLog.size() &&
-                           std::equal(expectedLog.begin(), expectedLog.end(),
-                                      reinterpret_cast<const unsigned char*>(logBytes));
+    FUZZ_CHECK(TotalWildcardHits == result.count);
+    result.log.assign(logBytes, logBytes + logSize);
     std::free(logBytes);
-    FUZZ_CHECK(count == expectedCount);
-    FUZZ_CHECK(TotalWildcardHits == expectedCount);
-    FUZZ_CHECK(logAgrees);
+    return result;
+}
+
+void CheckWildcards(const Bytes& text, const Bytes& pattern)
+{
+    for (const ScanLine& l : LinesTheScanTests(text)) {
+        const auto begin = text.begin() + static_cast<long>(l.start);
+        const Bytes line(begin, begin + static_cast<long>(l.length));
+        FUZZ_CHECK(MatcherSays(pattern, line) == PlainMatch(pattern, 0, line, 0));
+    }
+    const ScanResult expected = ModelScan(text, pattern);
+    for (bool prefilter : {true, false}) {
+        const ScanResult actual = RunScan(text, pattern, prefilter);
+        FUZZ_CHECK(actual.count == expected.count);
+        FUZZ_CHECK(actual.log == expected.log);
+    }
 }
 
 } // namespace

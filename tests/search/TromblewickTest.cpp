@@ -131,7 +131,7 @@ const EntryCase EntryCases[] = {
     {"abc", 3, "xyz", 2, false},      // pattern used up, line not
     {"abc", 3, "", 0, true},
     {"abc", 2, "xyz", 3, false},      // line used up, pattern not
-    {"x*a*b", 1, "zzaqb", 2, true},   // enters at a '*' with the memo in use
+    {"x*a*b", 1, "zzaqb", 2, true},   // enters at a '*'; the rest is a pattern of its own
     {"x*a*b", 1, "zzaqb", 3, false},
     {"xa*b*", 1, "qab", 1, true},
     {"ab", 1, "ab", 1, true},
@@ -150,7 +150,7 @@ TEST(Tromblewick, AnswersFromAnyEntryPoint)
             << "\" at " << c.lp;
 }
 
-// One call's failed pairs must not leak into the next call on another line.
+// Nothing of one call may leak into the next call on another line or entry point.
 TEST(Tromblewick, EachCallStartsWithNothingRemembered)
 {
     EXPECT_FALSE(Matches("*a*b", "ax"));
@@ -159,7 +159,7 @@ TEST(Tromblewick, EachCallStartsWithNothingRemembered)
     EXPECT_TRUE(MatchesAt("*a*b", 0, "xab", 1));
 }
 
-// Without remembering failed pairs these would not finish in any useful time.
+// A plain backtracking walk would not finish these in any useful time.
 TEST(Tromblewick, ManyStarsOrOptionalsOnLongLinesStillAnswer)
 {
     std::string stars;
@@ -181,7 +181,7 @@ TEST(Tromblewick, PatternLongerThanAnyEntryMatchesNothing)
     EXPECT_FALSE(Matches(line, line));
 }
 
-// Lines just inside and just past the remembered range give the same answers.
+// Lines longer than any the scan hands over give the same answers.
 TEST(Tromblewick, LinesAroundTheRememberedRange)
 {
     for (size_t size : {size_t(MaxLineLength) + 1, size_t(MaxLineLength) + 2, size_t(3000)}) {
