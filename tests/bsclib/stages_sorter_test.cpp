@@ -34,8 +34,8 @@ int unsort_block(Bytes& block, int order, int primaryIndex, bool wide,
                  const std::vector<uint32_t>& sampleRows = {0}) {
     const int n = static_cast<int>(block.size());
     if (order == 0) {
-        return wide ? bsc_bwt_decode_wide(block.data(), n, primaryIndex, sampleRows.data())
-                    : bsc_bwt_decode(block.data(), n, primaryIndex, sampleRows.data());
+        return wide ? bsc_bwt_decode_wide(block.data(), n, primaryIndex, sampleRows.data(), 0)
+                    : bsc_bwt_decode(block.data(), n, primaryIndex, sampleRows.data(), 0);
     }
     return wide ? bsc_st_decode_wide(block.data(), n, order, primaryIndex)
                 : bsc_st_decode(block.data(), n, order, primaryIndex);
@@ -53,6 +53,31 @@ TEST(StagesSorter, EverySorterRoundTripsInBothLayouts) {
                 ASSERT_EQ(LIBBSC_NO_ERROR, unsort_block(block, order, s.primaryIndex, wide, s.sampleRows))
                     << input.name << " order " << order << " wide " << wide;
                 EXPECT_EQ(input.data, block) << input.name << " order " << order;
+            }
+        }
+    }
+}
+
+// The inverse Burrows-Wheeler sorter on threads gives back the text whatever their count:
+// one, a few that do not divide the walks or the slices, more threads than walks. Lengths
+// just off the sample spacing and the slice size, in both row layouts.
+TEST(StagesSorter, ParallelInverseIsExactOnAnyThreadCount) {
+    const int lengths[] = {1, 2, 32769, 65537, (1 << 18) + 3, 3 * (1 << 16) + 5, 3000001};
+    for (const int n : lengths) {
+        const Bytes text = stages_text(static_cast<size_t>(n), static_cast<uint32_t>(n));
+        const Sorted s = sort_block(text, 0);
+        for (const int threads : {1, 2, 3, 7, 100}) {
+            for (const bool wide : {false, true}) {
+                Bytes block = s.block;
+                const int result = stages_on_threads(threads, [&] {
+                    return wide ? bsc_bwt_decode_wide(block.data(), n, s.primaryIndex,
+                                                      s.sampleRows.data(),
+                                                      LIBBSC_FEATURE_MULTITHREADING)
+                                : bsc_bwt_decode(block.data(), n, s.primaryIndex,
+                                                 s.sampleRows.data(), LIBBSC_FEATURE_MULTITHREADING);
+                });
+                ASSERT_EQ(LIBBSC_NO_ERROR, result) << n << " on " << threads << " wide " << wide;
+                EXPECT_EQ(text, block) << n << " on " << threads << " wide " << wide;
             }
         }
     }
@@ -126,6 +151,12 @@ TEST(StagesSorter, WrongSampleRowsAreCorrupt) {
                 Bytes block = s.block;
                 EXPECT_EQ(LIBBSC_DATA_CORRUPT, unsort_block(block, 0, s.primaryIndex, wide, rows))
                     << k << " " << wrong;
+                // The same refusal when the walks run on threads of their own.
+                block = s.block;
+                EXPECT_EQ(LIBBSC_DATA_CORRUPT, stages_on_threads(3, [&] {
+                              return bsc_bwt_decode(block.data(), 100000, s.primaryIndex,
+                                                    rows.data(), LIBBSC_FEATURE_MULTITHREADING);
+                          })) << k << " " << wrong;
             }
         }
     }
