@@ -10,8 +10,6 @@
 #include <functional>
 #include <vector>
 
-#include <omp.h>
-
 #include "bsclib/bsc_bwt.h"
 #include "bsclib/bsc_lzp.h"
 #include "bsclib/bsc_st.h"
@@ -77,11 +75,8 @@ int main(int argc, char** argv) {
     size_t total = 0;
     if (!bench_read_blocks(argc, argv, &blocks, &total)) return 2;
 
-    const int threads = argc > 3 ? std::atoi(argv[3]) : 1;
-    if (argc > 3) {
-        features = LIBBSC_FEATURE_MULTITHREADING;
-        omp_set_num_threads(threads);
-    }
+    int threads;
+    features = bench_thread_feature(argc, argv, &threads);
     Row rows[] = {{"LZP 16/128"}, {"BWT"}, {"ST3"}, {"ST4"}, {"ST5"}};
     const int stages[] = {0, 1, 3, 4, 5};
     std::printf("%s: %zu bytes in %zu blocks of 12 MiB, %d thread(s)\n", argv[1], total,
