@@ -25,7 +25,7 @@ Sorted sort_block(const Bytes& in, int order) {
     const int n = static_cast<int>(in.size());
     Sorted s{in, 0, std::vector<uint32_t>(static_cast<size_t>(bsc_bwt_sample_count(n)) + 1)};
     s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n, s.sampleRows.data())
-                                : bsc_st_encode(s.block.data(), n, order);
+                                : bsc_st_encode(s.block.data(), n, order, 0);
     EXPECT_GE(s.primaryIndex, 0);
     return s;
 }
@@ -79,6 +79,32 @@ TEST(StagesSorter, ParallelInverseIsExactOnAnyThreadCount) {
                 ASSERT_EQ(LIBBSC_NO_ERROR, result) << n << " on " << threads << " wide " << wide;
                 EXPECT_EQ(text, block) << n << " on " << threads << " wide " << wide;
             }
+        }
+    }
+}
+
+// The forward sort transform on threads gives the serial transform byte for byte, with
+// lengths just off the slice size; order 5 shares its passes only from 8 MiB on.
+TEST(StagesSorter, ParallelSortTransformIsExactOnAnyThreadCount) {
+    struct Case {
+        int n;
+        int order;
+    };
+    std::vector<Case> cases;
+    for (const int n : {1, 2, 5, 65537, 3 * (1 << 16) + 5, 3000001}) {
+        for (int order = 3; order <= 5; ++order) cases.push_back({n, order});
+    }
+    cases.push_back({8400000, 5});
+    for (const Case& c : cases) {
+        const Bytes text = stages_text(static_cast<size_t>(c.n), static_cast<uint32_t>(c.n));
+        const Sorted serial = sort_block(text, c.order);
+        for (const int threads : {2, 3, 7, 100}) {
+            Bytes block = text;
+            const int primaryIndex = stages_on_threads(threads, [&] {
+                return bsc_st_encode(block.data(), c.n, c.order, LIBBSC_FEATURE_MULTITHREADING);
+            });
+            EXPECT_EQ(serial.primaryIndex, primaryIndex) << c.n << " order " << c.order << " on " << threads;
+            EXPECT_EQ(serial.block, block) << c.n << " order " << c.order << " on " << threads;
         }
     }
 }
