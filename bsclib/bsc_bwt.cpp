@@ -4,9 +4,9 @@
 // one pass builds, for every sorted row, the row that follows it in the text together with
 // the row's byte (one uint32 each below 2^24 bytes); then one walk per sampled stretch, all
 // interleaved, writes the text straight into the block. With the multithreading feature the
-// pass runs on slices of the block and the walks are shared out, one run of them per thread. Each walk must end where the next
-// starts and the last at the end-of-text row, reached exactly once: a transform that is not
-// one is refused.
+// pass runs on slices of the block and the walks are shared out, a run of them per thread.
+// Each walk must end where the next starts and the last at the end-of-text row, reached
+// exactly once: a transform that is not one is refused.
 #include "bsclib/bsc_bwt.h"
 
 #include <divsufsort.h>
@@ -98,10 +98,6 @@ int slice_count(int n, int threads) {
     return slices > 1 ? slices : 1;
 }
 
-int slice_begin(int n, int slices, int s) {
-    return static_cast<int>(static_cast<int64_t>(n) * s / slices);
-}
-
 // The last column with the end-of-text byte back at the primary index: column slot j holds
 // block[j] before it and block[j - 1] after it. Each slot's byte takes the next free row of
 // its bucket, and that row is followed in the text by the row of slot j. The rows a slice
@@ -113,8 +109,8 @@ void link_rows(const unsigned char* block, int n, int primaryIndex, uint32_t* ro
 #pragma omp parallel for num_threads(slices) schedule(static) if (slices > 1)
     for (int s = 0; s < slices; ++s) {
         int count[256] = {0};  // local: the compiler keeps it apart from the block
-        const int stop = slice_begin(n, slices, s + 1);
-        for (int i = slice_begin(n, slices, s); i < stop; ++i) ++count[block[i]];
+        const int stop = bsc_slice_begin(n, slices, s + 1);
+        for (int i = bsc_slice_begin(n, slices, s); i < stop; ++i) ++count[block[i]];
         std::memcpy(next[s], count, sizeof(count));
     }
     starts[0] = 0;
@@ -131,8 +127,8 @@ void link_rows(const unsigned char* block, int n, int primaryIndex, uint32_t* ro
     for (int s = 0; s < slices; ++s) {
         int slot[256];  // local, as rows cannot overwrite it
         std::memcpy(slot, next[s], sizeof(slot));
-        const int stop = slice_begin(n, slices, s + 1);
-        for (int i = slice_begin(n, slices, s); i < stop; ++i) {
+        const int stop = bsc_slice_begin(n, slices, s + 1);
+        for (int i = bsc_slice_begin(n, slices, s); i < stop; ++i) {
             const unsigned char c = block[i];
             const uint32_t j = static_cast<uint32_t>(i < primaryIndex ? i : i + 1);
             rows[slot[c]++] = kPacked ? j << 8 | c : j;

@@ -46,10 +46,6 @@ int slice_count(int n, int threads, size_t counterBytes) {
     return slices > 1 ? static_cast<int>(slices) : 1;
 }
 
-int slice_begin(int n, int slices, int s) {
-    return static_cast<int>(static_cast<int64_t>(n) * s / slices);
-}
-
 // Counters of all slices to start offsets: bucket by bucket, and within a bucket slice by
 // slice, so that each pass stays stable.
 void slice_offsets(uint32_t* counts, size_t buckets, int slices) {
@@ -68,7 +64,8 @@ template <typename Visit>
 void for_slices(uint32_t* counts, size_t buckets, int n, int slices, Visit visit) {
 #pragma omp parallel for num_threads(slices) schedule(static) if (slices > 1)
     for (int s = 0; s < slices; ++s) {
-        visit(counts + s * buckets, slice_begin(n, slices, s), slice_begin(n, slices, s + 1));
+        visit(counts + s * buckets, bsc_slice_begin(n, slices, s),
+              bsc_slice_begin(n, slices, s + 1));
     }
 }
 

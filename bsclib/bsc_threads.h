@@ -7,12 +7,19 @@
 
 #include <omp.h>
 
+#include <cstdint>
+
 #include "bsclib/libbsc.h"
 
 inline int bsc_block_threads(int features) {
     if ((features & LIBBSC_FEATURE_MULTITHREADING) == 0) return 1;
     const int threads = omp_get_max_threads();
     return threads > 1 ? threads : 1;
+}
+
+// Start of slice s when n items are cut into `slices` nearly equal slices (s = slices: n).
+inline int bsc_slice_begin(int n, int slices, int s) {
+    return static_cast<int>(static_cast<int64_t>(n) * s / slices);
 }
 
 #endif
