@@ -12,8 +12,9 @@ constexpr int kBscBwtMaxSamples = 63;
 int bsc_bwt_sample_count(int n);
 
 // Transforms n bytes in place; writes bsc_bwt_sample_count(n) sample rows to sampleRows and
-// returns the primary index (1..n; 0 for n = 0), or LIBBSC_NOT_ENOUGH_MEMORY.
-int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows);
+// returns the primary index (1..n; 0 for n = 0), or LIBBSC_NOT_ENOUGH_MEMORY. With the
+// multithreading feature the last column is written on the calling thread's team.
+int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows, int features);
 
 // Restores n bytes in place from their transform, primary index and sample rows; with the
 // multithreading feature on the calling thread's OpenMP team size.

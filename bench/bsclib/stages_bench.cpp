@@ -56,7 +56,7 @@ void time_stage(const Bytes& block, int stage, Row* row) {
         int primaryIndex = 0;
         uint32_t sampleRows[kBscBwtMaxSamples];
         row->forward += best_seconds([&] { work = block; }, [&] {
-            primaryIndex = stage == 1 ? bsc_bwt_encode(work.data(), n, sampleRows) : bsc_st_encode(work.data(), n, stage, features);
+            primaryIndex = stage == 1 ? bsc_bwt_encode(work.data(), n, sampleRows, features) : bsc_st_encode(work.data(), n, stage, features);
         });
         const Bytes sorted = work;
         row->output += block.size();

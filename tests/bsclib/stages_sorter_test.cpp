@@ -24,7 +24,7 @@ struct Sorted {
 Sorted sort_block(const Bytes& in, int order) {
     const int n = static_cast<int>(in.size());
     Sorted s{in, 0, std::vector<uint32_t>(static_cast<size_t>(bsc_bwt_sample_count(n)) + 1)};
-    s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n, s.sampleRows.data())
+    s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n, s.sampleRows.data(), 0)
                                 : bsc_st_encode(s.block.data(), n, order, 0);
     EXPECT_GE(s.primaryIndex, 0);
     return s;
@@ -58,15 +58,24 @@ TEST(StagesSorter, EverySorterRoundTripsInBothLayouts) {
     }
 }
 
-// The inverse Burrows-Wheeler sorter on threads gives back the text whatever their count:
-// one, a few that do not divide the walks or the slices, more threads than walks. Lengths
-// just off the sample spacing and the slice size, in both row layouts.
-TEST(StagesSorter, ParallelInverseIsExactOnAnyThreadCount) {
+// The Burrows-Wheeler sorter on threads, whatever their count (one, a few that do not divide
+// the walks or the slices, more threads than walks): the forward transform gives the serial
+// one with its sample rows, the inverse gives back the text. Lengths just off the sample
+// spacing and the slice size, in both row layouts.
+TEST(StagesSorter, ParallelBurrowsWheelerIsExactOnAnyThreadCount) {
     const int lengths[] = {1, 2, 32769, 65537, (1 << 18) + 3, 3 * (1 << 16) + 5, 3000001};
     for (const int n : lengths) {
         const Bytes text = stages_text(static_cast<size_t>(n), static_cast<uint32_t>(n));
         const Sorted s = sort_block(text, 0);
         for (const int threads : {1, 2, 3, 7, 100}) {
+            Sorted forward{text, 0, std::vector<uint32_t>(s.sampleRows.size())};
+            forward.primaryIndex = stages_on_threads(threads, [&] {
+                return bsc_bwt_encode(forward.block.data(), n, forward.sampleRows.data(),
+                                      LIBBSC_FEATURE_MULTITHREADING);
+            });
+            EXPECT_EQ(s.primaryIndex, forward.primaryIndex) << n << " on " << threads;
+            EXPECT_EQ(s.block, forward.block) << n << " on " << threads;
+            EXPECT_EQ(s.sampleRows, forward.sampleRows) << n << " on " << threads;
             for (const bool wide : {false, true}) {
                 Bytes block = s.block;
                 const int result = stages_on_threads(threads, [&] {
