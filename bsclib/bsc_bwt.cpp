@@ -65,30 +65,8 @@ int walk_range(const uint32_t* rows, const int starts[257], unsigned char* block
     return endsSeen;
 }
 
-// The walks shared out over the threads, each thread a run of neighbouring walks; then the
-// check that they joined up.
-template <bool kPacked>
-int walk_rows(uint32_t* rows, const int starts[257], unsigned char* block, int n,
-              const uint32_t* start, int walks, int shift, int threads) {
-    for (int k = 0; k < walks; ++k) {
-        BSC_REQUIRE(start[k] >= 1 && start[k] <= static_cast<uint32_t>(n));
-    }
-    rows[0] = 0;  // a walk that reaches the end-of-text row stays there
-    uint32_t end[kMaxWalks];
-    const int teams = threads < walks ? threads : walks;
-    int endsSeen = 0;
-#pragma omp parallel for num_threads(teams) schedule(static) reduction(+ : endsSeen) if (teams > 1)
-    for (int t = 0; t < teams; ++t) {
-        endsSeen += walk_range<kPacked>(rows, starts, block, n, start, end, walks * t / teams,
-                                        walks * (t + 1) / teams, walks, shift);
-    }
-    for (int k = 0; k + 1 < walks; ++k) BSC_REQUIRE(end[k] == start[k + 1]);
-    BSC_REQUIRE(end[walks - 1] == 0 && endsSeen == 1);
-    return LIBBSC_NO_ERROR;
-}
-
 // The block cut into `slices` equal slices (at least 64 KiB each but for a short block, at
-// most kMaxSlices), so that the counting and the scatter below run one slice per thread.
+// most kMaxSlices), so that the passes over it run one slice per thread.
 constexpr int kMaxSlices = 64;
 constexpr int kMinSliceBits = 16;
 
@@ -99,21 +77,27 @@ int slice_count(int n, int threads) {
     return slices > 1 ? slices : 1;
 }
 
+// The steps of the inverse below are worksharing loops of the one parallel region that
+// decode_rows opens for the block (its threads wait at the region's end only once).
+//
 // The last column with the end-of-text byte back at the primary index: column slot j holds
 // block[j] before it and block[j - 1] after it. Each slot's byte takes the next free row of
 // its bucket, and that row is followed in the text by the row of slot j. The rows a slice
-// takes in a bucket follow those of the slices before it, so each slice starts from its
-// own counts. Fills starts as bsc_bucket_starts does.
-template <bool kPacked>
-void link_rows(const unsigned char* block, int n, int primaryIndex, uint32_t* rows,
-               int starts[257], int (*next)[256], int slices) {
-#pragma omp parallel for num_threads(slices) schedule(static) if (slices > 1)
+// takes in a bucket follow those of the slices before it, so each slice starts from its own
+// counts: first every slice counts its bytes into next[slice]...
+void count_slices(const unsigned char* block, int n, int (*next)[256], int slices) {
+#pragma omp for schedule(static)
     for (int s = 0; s < slices; ++s) {
         int count[256] = {0};  // local: the compiler keeps it apart from the block
         const int stop = bsc_slice_begin(n, slices, s + 1);
         for (int i = bsc_slice_begin(n, slices, s); i < stop; ++i) ++count[block[i]];
         std::memcpy(next[s], count, sizeof(count));
     }
+}
+
+// ... then, on one thread, the counts become each slice's first row per bucket, and starts
+// the bucket starts as bsc_bucket_starts gives them...
+void slice_rows(int (*next)[256], int slices, int starts[257]) {
     starts[0] = 0;
     for (int c = 0; c < 256; ++c) {
         int row = starts[c] + 1;
@@ -124,7 +108,13 @@ void link_rows(const unsigned char* block, int n, int primaryIndex, uint32_t* ro
         }
         starts[c + 1] = row - 1;
     }
-#pragma omp parallel for num_threads(slices) schedule(static) if (slices > 1)
+}
+
+// ... and every slice links its slots to their rows.
+template <bool kPacked>
+void link_slices(const unsigned char* block, int n, int primaryIndex, uint32_t* rows,
+                 int (*next)[256], int slices) {
+#pragma omp for schedule(static)
     for (int s = 0; s < slices; ++s) {
         int slot[256];  // local, as rows cannot overwrite it
         std::memcpy(slot, next[s], sizeof(slot));
@@ -137,6 +127,19 @@ void link_rows(const unsigned char* block, int n, int primaryIndex, uint32_t* ro
     }
 }
 
+// The walks shared out in `teams` runs of neighbouring walks; adds to endsSeen how often they
+// reached the end-of-text row.
+template <bool kPacked>
+void walk_teams(const uint32_t* rows, const int starts[257], unsigned char* block, int n,
+                const uint32_t* start, uint32_t* end, int walks, int shift, int teams,
+                int& endsSeen) {
+#pragma omp for schedule(static) reduction(+ : endsSeen)
+    for (int t = 0; t < teams; ++t) {
+        endsSeen += walk_range<kPacked>(rows, starts, block, n, start, end, walks * t / teams,
+                                        walks * (t + 1) / teams, walks, shift);
+    }
+}
+
 template <bool kPacked>
 int decode_rows(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows,
                 int threads) {
@@ -145,6 +148,13 @@ int decode_rows(unsigned char* block, int n, int primaryIndex, const uint32_t* s
         return LIBBSC_NO_ERROR;
     }
     BSC_REQUIRE(primaryIndex >= 1 && primaryIndex <= n);
+    uint32_t start[kMaxWalks];
+    const int walks = 1 + bsc_bwt_sample_count(n);
+    start[0] = static_cast<uint32_t>(primaryIndex);
+    for (int k = 1; k < walks; ++k) start[k] = sampleRows[k - 1];
+    for (int k = 0; k < walks; ++k) {
+        BSC_REQUIRE(start[k] >= 1 && start[k] <= static_cast<uint32_t>(n));
+    }
     const int slices = slice_count(n, threads);
     uint32_t* rows = static_cast<uint32_t*>(std::malloc((static_cast<size_t>(n) + 1) * 4));
     int(*next)[256] = static_cast<int(*)[256]>(std::malloc(sizeof(int[256]) * slices));
@@ -153,18 +163,29 @@ int decode_rows(unsigned char* block, int n, int primaryIndex, const uint32_t* s
         std::free(next);
         return LIBBSC_NOT_ENOUGH_MEMORY;
     }
+    const int teams = threads < walks ? threads : walks;
+    const int team = teams > slices ? teams : slices;
     int starts[257];
-    link_rows<kPacked>(block, n, primaryIndex, rows, starts, next, slices);
+    uint32_t end[kMaxWalks];
+    int endsSeen = 0;
+#pragma omp parallel num_threads(team) if (team > 1)
+    {
+        count_slices(block, n, next, slices);
+#pragma omp single
+        {
+            slice_rows(next, slices, starts);
+            rows[0] = 0;  // a walk that reaches the end-of-text row stays there
+        }
+        link_slices<kPacked>(block, n, primaryIndex, rows, next, slices);
+        walk_teams<kPacked>(rows, starts, block, n, start, end, walks, sample_shift(n), teams,
+                            endsSeen);
+    }
     std::free(next);
-
-    uint32_t start[kMaxWalks];
-    const int walks = 1 + bsc_bwt_sample_count(n);
-    start[0] = static_cast<uint32_t>(primaryIndex);
-    for (int k = 1; k < walks; ++k) start[k] = sampleRows[k - 1];
-    const int result =
-        walk_rows<kPacked>(rows, starts, block, n, start, walks, sample_shift(n), threads);
     std::free(rows);
-    return result;
+    // The walks must join up: each ends where the next starts, the last at the end of text.
+    for (int k = 0; k + 1 < walks; ++k) BSC_REQUIRE(end[k] == start[k + 1]);
+    BSC_REQUIRE(end[walks - 1] == 0 && endsSeen == 1);
+    return LIBBSC_NO_ERROR;
 }
 
 // The last column from the suffix array, written over the array's own bytes and then copied
@@ -199,8 +220,9 @@ int write_column(unsigned char* block, int n, saidx_t* suffixes, uint32_t* sampl
     }
     int o = 1;
     for (int slice = 0; slice < slices; ++slice) {
-        const size_t from = static_cast<size_t>(bsc_slice_begin(n, slices, slice)) * sizeof(saidx_t);
-        std::memmove(column + o, column + from, static_cast<size_t>(packed[slice]));
+        const int begin = bsc_slice_begin(n, slices, slice);
+        const unsigned char* from = column + static_cast<size_t>(begin) * sizeof(saidx_t);
+        std::memmove(column + o, from, static_cast<size_t>(packed[slice]));
         o += packed[slice];
     }
     column[0] = block[n - 1];

@@ -59,10 +59,11 @@ void slice_offsets(uint32_t* counts, size_t buckets, int slices) {
     }
 }
 
-// Runs visit(counters, begin, end) on every slice, each on a thread of its own.
+// Runs visit(counters, begin, end) on every slice, shared out over the threads of the
+// enclosing parallel region (the one encode_order opens, whose threads wait once at its end).
 template <typename Visit>
 void for_slices(uint32_t* counts, size_t buckets, int n, int slices, Visit visit) {
-#pragma omp parallel for num_threads(slices) schedule(static) if (slices > 1)
+#pragma omp for schedule(static)
     for (int s = 0; s < slices; ++s) {
         visit(counts + s * buckets, bsc_slice_begin(n, slices, s),
               bsc_slice_begin(n, slices, s + 1));
@@ -85,43 +86,50 @@ int encode_order(unsigned char* block, int n, int threads) {
         return LIBBSC_NOT_ENOUGH_MEMORY;
     }
 
-    // First pass, by the low half of the context: each position's entry is the high half and
-    // the byte before it, all the second pass needs, so that one may overwrite the block.
-    for_slices(counts, kBuckets, n, slices, [&](uint32_t* next, int begin, int end) {
-        uint64_t context = cyclic_context<kOrder>(block, n, begin);
-        for (int i = begin; i < end; ++i) {
-            ++next[context & kLowMask];
-            context = next_context<kOrder>(block, n, context, i);
-        }
-    });
-    slice_offsets(counts, kBuckets, slices);
     int firstSlot = 0;
-    for_slices(counts, kBuckets, n, slices, [&](uint32_t* next, int begin, int end) {
-        uint64_t context = cyclic_context<kOrder>(block, n, begin);
-        for (int i = begin; i < end; ++i) {
-            const uint32_t slot = next[context & kLowMask]++;
-            const unsigned char before = block[i == 0 ? n - 1 : i - 1];
-            entries[slot] = static_cast<uint32_t>(context >> kHalfBits) << 8 | before;
-            if (i == 0) firstSlot = static_cast<int>(slot);
-            context = next_context<kOrder>(block, n, context, i);
-        }
-    });
-
-    // Second pass, by the high half, writing the output bytes over the block.
-    std::memset(counts, 0, kBuckets * slices * 4);
-    for_slices(counts, kBuckets, n, slices, [&](uint32_t* next, int begin, int end) {
-        for (int j = begin; j < end; ++j) ++next[entries[j] >> 8];
-    });
-    slice_offsets(counts, kBuckets, slices);
     int primaryIndex = 0;
-    for_slices(counts, kBuckets, n, slices, [&](uint32_t* next, int begin, int end) {
-        for (int j = begin; j < end; ++j) {
-            const uint32_t entry = entries[j];
-            const uint32_t row = next[entry >> 8]++;
-            block[row] = static_cast<unsigned char>(entry);
-            if (j == firstSlot) primaryIndex = static_cast<int>(row);
-        }
-    });
+#pragma omp parallel num_threads(slices) if (slices > 1)
+    {
+        // First pass, by the low half of the context: each position's entry is the high half
+        // and the byte before it, all the second pass needs, so that one may overwrite the
+        // block.
+        for_slices(counts, kBuckets, n, slices, [&](uint32_t* next, int begin, int end) {
+            uint64_t context = cyclic_context<kOrder>(block, n, begin);
+            for (int i = begin; i < end; ++i) {
+                ++next[context & kLowMask];
+                context = next_context<kOrder>(block, n, context, i);
+            }
+        });
+#pragma omp single
+        slice_offsets(counts, kBuckets, slices);
+        for_slices(counts, kBuckets, n, slices, [&](uint32_t* next, int begin, int end) {
+            uint64_t context = cyclic_context<kOrder>(block, n, begin);
+            for (int i = begin; i < end; ++i) {
+                const uint32_t slot = next[context & kLowMask]++;
+                const unsigned char before = block[i == 0 ? n - 1 : i - 1];
+                entries[slot] = static_cast<uint32_t>(context >> kHalfBits) << 8 | before;
+                if (i == 0) firstSlot = static_cast<int>(slot);
+                context = next_context<kOrder>(block, n, context, i);
+            }
+        });
+
+        // Second pass, by the high half, writing the output bytes over the block.
+#pragma omp single
+        std::memset(counts, 0, kBuckets * slices * 4);
+        for_slices(counts, kBuckets, n, slices, [&](uint32_t* next, int begin, int end) {
+            for (int j = begin; j < end; ++j) ++next[entries[j] >> 8];
+        });
+#pragma omp single
+        slice_offsets(counts, kBuckets, slices);
+        for_slices(counts, kBuckets, n, slices, [&](uint32_t* next, int begin, int end) {
+            for (int j = begin; j < end; ++j) {
+                const uint32_t entry = entries[j];
+                const uint32_t row = next[entry >> 8]++;
+                block[row] = static_cast<unsigned char>(entry);
+                if (j == firstSlot) primaryIndex = static_cast<int>(row);
+            }
+        });
+    }
     std::free(counts);
     std::free(entries);
     return primaryIndex;

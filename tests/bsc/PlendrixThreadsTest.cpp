@@ -90,11 +90,12 @@ TEST(PlendrixThreads, BlocksAreTheSameBytesWhateverTheThreads)
         std::vector<std::vector<BlockKey>> blocks;
         for (size_t r = 0; r < kRuns.size(); ++r) {
             const std::string archive = "arc" + std::to_string(r);
+            const ThreadRun& run = kRuns[r];
             RunResult compressed = RunOnCores(
-                dir, kRuns[r].cores, WithSwitches({"e", "in", archive}, switches, kRuns[r].threadSwitch));
+                dir, run.cores, WithSwitches({"e", "in", archive}, switches, run.threadSwitch));
             ASSERT_EQ(compressed.status, 0) << compressed.err;
             blocks.push_back(SortedBlocks(dir.read(archive).value_or("")));
-            EXPECT_EQ(blocks.back(), blocks.front()) << kRuns[r].cores << " " << kRuns[r].threadSwitch;
+            EXPECT_EQ(blocks.back(), blocks.front()) << run.cores << " " << run.threadSwitch;
         }
         // Each archive restores under another policy than the one that wrote it.
         for (size_t r = 0; r < kRuns.size(); ++r) {

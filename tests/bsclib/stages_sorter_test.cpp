@@ -112,8 +112,10 @@ TEST(StagesSorter, ParallelSortTransformIsExactOnAnyThreadCount) {
             const int primaryIndex = stages_on_threads(threads, [&] {
                 return bsc_st_encode(block.data(), c.n, c.order, LIBBSC_FEATURE_MULTITHREADING);
             });
-            EXPECT_EQ(serial.primaryIndex, primaryIndex) << c.n << " order " << c.order << " on " << threads;
-            EXPECT_EQ(serial.block, block) << c.n << " order " << c.order << " on " << threads;
+            const std::string where = std::to_string(c.n) + " order " + std::to_string(c.order) +
+                                      " on " + std::to_string(threads);
+            EXPECT_EQ(serial.primaryIndex, primaryIndex) << where;
+            EXPECT_EQ(serial.block, block) << where;
         }
     }
 }
