@@ -133,10 +133,13 @@ template <bool kPacked>
 void walk_teams(const uint32_t* rows, const int starts[257], unsigned char* block, int n,
                 const uint32_t* start, uint32_t* end, int walks, int shift, int teams,
                 int& endsSeen) {
-#pragma omp for schedule(static) reduction(+ : endsSeen)
+#pragma omp for schedule(static)
     for (int t = 0; t < teams; ++t) {
-        endsSeen += walk_range<kPacked>(rows, starts, block, n, start, end, walks * t / teams,
-                                        walks * (t + 1) / teams, walks, shift);
+        const int seen = walk_range<kPacked>(rows, starts, block, n, start, end,
+                                             walks * t / teams, walks * (t + 1) / teams, walks,
+                                             shift);
+#pragma omp atomic
+        endsSeen += seen;
     }
 }
 
