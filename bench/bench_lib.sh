@@ -91,6 +91,38 @@ best_seconds() {
     echo "$best"
 }
 
+# Runs a command under GNU time ${REPEATS:-1} times, its output in the caller's folder $out;
+# prints "wall cpu peakKiB" of the fastest run, or "failed".
+time_best() {
+    local report=$out/.time best="" run rep
+    for ((rep = 0; rep < ${REPEATS:-1}; rep++)); do
+        /usr/bin/time -o "$report" -f "%e %U %S %M" "$@" >"$out/.stdout" 2>"$out/.stderr" ||
+            { echo "failed"; return; }
+        run=$(awk '{ printf "%.2f %.2f %d", $1, $2 + $3, $4 }' "$report")
+        if [ -z "$best" ] || awk -v a="${run%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+            best=$run
+        fi
+    done
+    echo "$best"
+}
+
+# The load averages, printed beside every timing.
+machine_load() {
+    uptime | sed 's/.*load average: //'
+}
+
+# Runs the function named first on every file named after it, or on both corpora.
+on_files_or_corpora() {
+    local run=$1 file
+    shift
+    if [ $# -gt 0 ]; then
+        for file in "$@"; do "$run" "$file"; done
+    else
+        "$run" "$gcide"
+        "$run" "$linux"
+    fi
+}
+
 # The anchored byte-mode regular expression that matches what a wildcard pattern matches.
 wildcard_regex() {
     perl -e '

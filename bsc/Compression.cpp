@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bsc/BlockArchive.h"
+#include "bsc/BlockThreads.h"
 #include "bsc/Plendrix.h"
 #include "bsc/ProcessExit.h"
 #include "bsc/RunFiles.h"
@@ -129,6 +130,7 @@ static void CompressBlocks(CompressionRun& run)
 {
     const int features = Switches.multiCore ? LIBBSC_FEATURE_MULTITHREADING : 0;
     const int compressionFeatures = features | (Switches.fastMode ? LIBBSC_FEATURE_FASTMODE : 0);
+    ShareCoresInsideBlocks();
     unsigned char* block =
         static_cast<unsigned char*>(std::malloc(static_cast<size_t>(Switches.blockSize) + 24));
     if (block == nullptr) {

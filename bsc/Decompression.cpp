@@ -13,6 +13,7 @@
 #include "bsc/BlockArchive.h"
 #include "bsc/BlockReading.h"
 #include "bsc/BlockTiling.h"
+#include "bsc/BlockThreads.h"
 #include "bsc/DecodedPlacement.h"
 #include "bsc/Plendrix.h"
 #include "bsc/ProcessExit.h"
@@ -83,6 +84,7 @@ static void DeliverBlock(DecompressionRun& run, const BlockBuffer& buffer,
 static void DecompressBlocks(DecompressionRun& run)
 {
     const int features = Switches.multiCore ? LIBBSC_FEATURE_MULTITHREADING : 0;
+    ShareCoresInsideBlocks();
     BlockBuffer buffer{static_cast<unsigned char*>(std::malloc(1024)), 1024};
     if (buffer.bytes == nullptr) {
 #pragma omp critical(ReportLock)

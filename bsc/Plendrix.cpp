@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bsc/BlockThreads.h"
 #include "bsc/Plendrix.h"
 #include "platform/OpenMpRuntime.h"
 
@@ -66,6 +67,7 @@ void PrintUsage()
 int main(int argc, char** argv)
 {
     OpenMpRuntimeBegin();
+    BeginBlockThreads();
     std::fputs("Plendrix - decompressing and searching text, revision 02\n\n", stdout);
     std::fputs("This is bsc, Block Sorting Compressor. Version 2.3.0. 9 August 2010.\n", stdout);
     std::fputs("Block-sorting codec after libbsc by Ilya Grebnov, written anew for this tool.\n\n",

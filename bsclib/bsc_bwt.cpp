@@ -3,9 +3,11 @@
 // over the array itself, and to note the rows of the sampled positions k * 2^shift. Inverse:
 // one pass builds, for every sorted row, the row that follows it in the text together with
 // the row's byte (one uint32 each below 2^24 bytes); then one walk per sampled stretch, all
-// interleaved, writes the text straight into the block. Each walk must end where the next
-// starts and the last at the end-of-text row, reached exactly once: a transform that is not
-// one is refused.
+// interleaved, writes the text straight into the block. With the multithreading feature the
+// passes over the array or the block run on slices of it, and the walks are shared out, a
+// run of them per thread.
+// Each walk must end where the next starts and the last at the end-of-text row, reached
+// exactly once: a transform that is not one is refused.
 #include "bsclib/bsc_bwt.h"
 
 #include <divsufsort.h>
@@ -15,6 +17,7 @@
 
 #include "bsclib/bsc_block_header_require.h"
 #include "bsclib/bsc_sort_rows.h"
+#include "bsclib/bsc_threads.h"
 #include "bsclib/libbsc.h"
 
 namespace {
@@ -29,76 +32,212 @@ int sample_shift(int n) {
 }
 
 // Row 0 is the end-of-text row; starts are the bucket starts of rows 1..n. Walk k writes
-// block[k << shift ..) from row start[k].
+// block[k << shift ..) from row start[k] and leaves its last row in end[k]; this runs walks
+// [first, last), interleaved, and returns how often they reached the end-of-text row.
 template <bool kPacked>
-int walk_rows(uint32_t* rows, const int starts[257], unsigned char* block, int n,
-              const uint32_t* start, int walks, int shift) {
+int walk_range(const uint32_t* rows, const int starts[257], unsigned char* block, int n,
+               const uint32_t* start, uint32_t* end, int first, int last, int walks, int shift) {
     uint32_t row[kMaxWalks];
-    for (int k = 0; k < walks; ++k) {
-        BSC_REQUIRE(start[k] >= 1 && start[k] <= static_cast<uint32_t>(n));
-        row[k] = start[k];
-    }
-    rows[0] = 0;  // a walk that reaches the end-of-text row stays there
+    const int count = last - first;
+    for (int k = 0; k < count; ++k) row[k] = start[first + k];
     const int lastLength = n - ((walks - 1) << shift);
-    const int longest = walks > 1 ? 1 << shift : lastLength;
+    const bool holdsLast = last == walks;
+    const int longest = holdsLast && count == 1 ? lastLength : 1 << shift;
+    unsigned char* out = block + (static_cast<size_t>(first) << shift);
     int endsSeen = 0;
     for (int t = 0; t < longest; ++t) {
-        const int active = t < lastLength ? walks : walks - 1;
+        const int active = holdsLast && t >= lastLength ? count - 1 : count;
         for (int k = 0; k < active; ++k) {
             const uint32_t current = row[k];
             const uint32_t v = rows[current];
-            unsigned char& out = block[(k << shift) + t];
+            unsigned char& byte = out[(static_cast<size_t>(k) << shift) + t];
             if (kPacked) {
-                out = static_cast<unsigned char>(v);
+                byte = static_cast<unsigned char>(v);
                 row[k] = v >> 8;
             } else {
-                out = bsc_bucket_byte(starts, static_cast<int>(current) - 1);
+                byte = bsc_bucket_byte(starts, static_cast<int>(current) - 1);
                 row[k] = v;
             }
             endsSeen += row[k] == 0;
         }
     }
-    for (int k = 0; k + 1 < walks; ++k) BSC_REQUIRE(row[k] == start[k + 1]);
-    BSC_REQUIRE(row[walks - 1] == 0 && endsSeen == 1);
-    return LIBBSC_NO_ERROR;
+    for (int k = 0; k < count; ++k) end[first + k] = row[k];
+    return endsSeen;
+}
+
+// The block cut into `slices` equal slices (at least 64 KiB each but for a short block, at
+// most kMaxSlices), so that the passes over it run one slice per thread.
+constexpr int kMaxSlices = 64;
+constexpr int kMinSliceBits = 16;
+
+int slice_count(int n, int threads) {
+    int slices = n >> kMinSliceBits;
+    if (slices > threads) slices = threads;
+    if (slices > kMaxSlices) slices = kMaxSlices;
+    return slices > 1 ? slices : 1;
+}
+
+// The steps of the inverse below are worksharing loops of the one parallel region that
+// decode_rows opens for the block (its threads wait at the region's end only once).
+//
+// The last column with the end-of-text byte back at the primary index: column slot j holds
+// block[j] before it and block[j - 1] after it. Each slot's byte takes the next free row of
+// its bucket, and that row is followed in the text by the row of slot j. The rows a slice
+// takes in a bucket follow those of the slices before it, so each slice starts from its own
+// counts: first every slice counts its bytes into next[slice]...
+void count_slices(const unsigned char* block, int n, int (*next)[256], int slices) {
+#pragma omp for schedule(static)
+    for (int s = 0; s < slices; ++s) {
+        int count[256] = {0};  // local: the compiler keeps it apart from the block
+        const int stop = bsc_slice_begin(n, slices, s + 1);
+        for (int i = bsc_slice_begin(n, slices, s); i < stop; ++i) ++count[block[i]];
+        std::memcpy(next[s], count, sizeof(count));
+    }
+}
+
+// ... then, on one thread, the counts become each slice's first row per bucket, and starts
+// the bucket starts as bsc_bucket_starts gives them...
+void slice_rows(int (*next)[256], int slices, int starts[257]) {
+    starts[0] = 0;
+    for (int c = 0; c < 256; ++c) {
+        int row = starts[c] + 1;
+        for (int s = 0; s < slices; ++s) {
+            const int count = next[s][c];
+            next[s][c] = row;
+            row += count;
+        }
+        starts[c + 1] = row - 1;
+    }
+}
+
+// ... and every slice links its slots to their rows.
+template <bool kPacked>
+void link_slices(const unsigned char* block, int n, int primaryIndex, uint32_t* rows,
+                 int (*next)[256], int slices) {
+#pragma omp for schedule(static)
+    for (int s = 0; s < slices; ++s) {
+        int slot[256];  // local, as rows cannot overwrite it
+        std::memcpy(slot, next[s], sizeof(slot));
+        const int stop = bsc_slice_begin(n, slices, s + 1);
+        for (int i = bsc_slice_begin(n, slices, s); i < stop; ++i) {
+            const unsigned char c = block[i];
+            const uint32_t j = static_cast<uint32_t>(i < primaryIndex ? i : i + 1);
+            rows[slot[c]++] = kPacked ? j << 8 | c : j;
+        }
+    }
+}
+
+// The walks shared out in `teams` runs of neighbouring walks; adds to endsSeen how often they
+// reached the end-of-text row.
+template <bool kPacked>
+void walk_teams(const uint32_t* rows, const int starts[257], unsigned char* block, int n,
+                const uint32_t* start, uint32_t* end, int walks, int shift, int teams,
+                int& endsSeen) {
+#pragma omp for schedule(static)
+    for (int t = 0; t < teams; ++t) {
+        const int seen = walk_range<kPacked>(rows, starts, block, n, start, end,
+                                             walks * t / teams, walks * (t + 1) / teams, walks,
+                                             shift);
+#pragma omp atomic
+        endsSeen += seen;
+    }
 }
 
 template <bool kPacked>
-int decode_rows(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows) {
+int decode_rows(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows,
+                int threads) {
     if (n == 0) {
         BSC_REQUIRE(primaryIndex == 0);
         return LIBBSC_NO_ERROR;
     }
     BSC_REQUIRE(primaryIndex >= 1 && primaryIndex <= n);
-    int starts[257];
-    bsc_bucket_starts(block, n, starts);
-    uint32_t* rows = static_cast<uint32_t*>(std::malloc((static_cast<size_t>(n) + 1) * 4));
-    if (rows == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
-
-    // The last column with the end-of-text byte back at the primary index: column slot j holds
-    // block[j] before it and block[j - 1] after it. Each slot's byte takes the next free row of
-    // its bucket, and that row is followed in the text by the row of slot j.
-    int next[256];
-    for (int c = 0; c < 256; ++c) next[c] = starts[c] + 1;
-    for (int j = 0; j <= n; ++j) {
-        if (j == primaryIndex) continue;
-        const unsigned char c = block[j < primaryIndex ? j : j - 1];
-        rows[next[c]++] = kPacked ? static_cast<uint32_t>(j) << 8 | c : static_cast<uint32_t>(j);
-    }
     uint32_t start[kMaxWalks];
     const int walks = 1 + bsc_bwt_sample_count(n);
     start[0] = static_cast<uint32_t>(primaryIndex);
     for (int k = 1; k < walks; ++k) start[k] = sampleRows[k - 1];
-    const int result = walk_rows<kPacked>(rows, starts, block, n, start, walks, sample_shift(n));
+    for (int k = 0; k < walks; ++k) {
+        BSC_REQUIRE(start[k] >= 1 && start[k] <= static_cast<uint32_t>(n));
+    }
+    const int slices = slice_count(n, threads);
+    uint32_t* rows = static_cast<uint32_t*>(std::malloc((static_cast<size_t>(n) + 1) * 4));
+    int(*next)[256] = static_cast<int(*)[256]>(std::malloc(sizeof(int[256]) * slices));
+    if (rows == nullptr || next == nullptr) {
+        std::free(rows);
+        std::free(next);
+        return LIBBSC_NOT_ENOUGH_MEMORY;
+    }
+    const int teams = threads < walks ? threads : walks;
+    const int team = teams > slices ? teams : slices;
+    int starts[257];
+    uint32_t end[kMaxWalks];
+    int endsSeen = 0;
+#pragma omp parallel num_threads(team) if (team > 1)
+    {
+        count_slices(block, n, next, slices);
+#pragma omp single
+        {
+            slice_rows(next, slices, starts);
+            rows[0] = 0;  // a walk that reaches the end-of-text row stays there
+        }
+        link_slices<kPacked>(block, n, primaryIndex, rows, next, slices);
+        walk_teams<kPacked>(rows, starts, block, n, start, end, walks, sample_shift(n), teams,
+                            endsSeen);
+    }
+    std::free(next);
     std::free(rows);
-    return result;
+    // The walks must join up: each ends where the next starts, the last at the end of text.
+    for (int k = 0; k + 1 < walks; ++k) BSC_REQUIRE(end[k] == start[k + 1]);
+    BSC_REQUIRE(end[walks - 1] == 0 && endsSeen == 1);
+    return LIBBSC_NO_ERROR;
+}
+
+// The last column from the suffix array, written over the array's own bytes and then copied
+// into the block, and the rows of the sampled positions; returns the primary index. Slice by
+// slice on threads: each slice first packs its bytes at the start of its own stretch of the
+// array (its byte k lies in an entry it has already read), then the packed runs move down
+// into place in slice order, each below the stretches still to move.
+int write_column(unsigned char* block, int n, saidx_t* suffixes, uint32_t* sampleRows,
+                 int threads) {
+    unsigned char* column = reinterpret_cast<unsigned char*>(suffixes);
+    const int shift = sample_shift(n);
+    const saidx_t sampleMask = (saidx_t{1} << shift) - 1;
+    const int slices = slice_count(n, threads);
+    int packed[kMaxSlices];
+    int primaryIndex = 0;
+#pragma omp parallel for num_threads(slices) schedule(static) if (slices > 1)
+    for (int slice = 0; slice < slices; ++slice) {
+        const int begin = bsc_slice_begin(n, slices, slice);
+        const int end = bsc_slice_begin(n, slices, slice + 1);
+        unsigned char* out = column + static_cast<size_t>(begin) * sizeof(saidx_t);
+        int k = 0;
+        for (int i = begin; i < end; ++i) {
+            const saidx_t s = suffixes[i];
+            if (s == 0) {
+                primaryIndex = i + 1;
+                continue;
+            }
+            if ((s & sampleMask) == 0) sampleRows[(s >> shift) - 1] = static_cast<uint32_t>(i + 1);
+            out[k++] = block[s - 1];
+        }
+        packed[slice] = k;
+    }
+    int o = 1;
+    for (int slice = 0; slice < slices; ++slice) {
+        const int begin = bsc_slice_begin(n, slices, slice);
+        const unsigned char* from = column + static_cast<size_t>(begin) * sizeof(saidx_t);
+        std::memmove(column + o, from, static_cast<size_t>(packed[slice]));
+        o += packed[slice];
+    }
+    column[0] = block[n - 1];
+    std::memcpy(block, column, static_cast<size_t>(n));
+    return primaryIndex;
 }
 
 }  // namespace
 
 int bsc_bwt_sample_count(int n) { return n > 0 ? (n - 1) >> sample_shift(n) : 0; }
 
-int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows) {
+int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows, int features) {
     if (n == 0) return 0;
     saidx_t* suffixes = static_cast<saidx_t*>(std::malloc(static_cast<size_t>(n) * sizeof(saidx_t)));
     if (suffixes == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
@@ -106,33 +245,22 @@ int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows) {
         std::free(suffixes);
         return LIBBSC_NOT_ENOUGH_MEMORY;
     }
-    // The column overwrites the array from its start: byte o <= i + 1 lies in an entry already
-    // read.
-    unsigned char* column = reinterpret_cast<unsigned char*>(suffixes);
-    const int shift = sample_shift(n);
-    const saidx_t sampleMask = (saidx_t{1} << shift) - 1;
-    int primaryIndex = 0;
-    int o = 1;
-    for (int i = 0; i < n; ++i) {
-        const saidx_t s = suffixes[i];
-        if (s == 0) {
-            primaryIndex = i + 1;
-            continue;
-        }
-        if ((s & sampleMask) == 0) sampleRows[(s >> shift) - 1] = static_cast<uint32_t>(i + 1);
-        column[o++] = block[s - 1];
-    }
-    column[0] = block[n - 1];
-    std::memcpy(block, column, static_cast<size_t>(n));
+    const int primaryIndex =
+        write_column(block, n, suffixes, sampleRows, bsc_block_threads(features));
     std::free(suffixes);
     return primaryIndex;
 }
 
-int bsc_bwt_decode(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows) {
-    if (n <= kBscPackedRowsLimit) return decode_rows<true>(block, n, primaryIndex, sampleRows);
-    return decode_rows<false>(block, n, primaryIndex, sampleRows);
+int bsc_bwt_decode(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows,
+                   int features) {
+    const int threads = bsc_block_threads(features);
+    if (n <= kBscPackedRowsLimit) {
+        return decode_rows<true>(block, n, primaryIndex, sampleRows, threads);
+    }
+    return decode_rows<false>(block, n, primaryIndex, sampleRows, threads);
 }
 
-int bsc_bwt_decode_wide(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows) {
-    return decode_rows<false>(block, n, primaryIndex, sampleRows);
+int bsc_bwt_decode_wide(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows,
+                        int features) {
+    return decode_rows<false>(block, n, primaryIndex, sampleRows, bsc_block_threads(features));
 }

@@ -12,15 +12,19 @@ constexpr int kBscBwtMaxSamples = 63;
 int bsc_bwt_sample_count(int n);
 
 // Transforms n bytes in place; writes bsc_bwt_sample_count(n) sample rows to sampleRows and
-// returns the primary index (1..n; 0 for n = 0), or LIBBSC_NOT_ENOUGH_MEMORY.
-int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows);
+// returns the primary index (1..n; 0 for n = 0), or LIBBSC_NOT_ENOUGH_MEMORY. With the
+// multithreading feature the last column is written on the calling thread's team.
+int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows, int features);
 
-// Restores n bytes in place from their transform, primary index and sample rows.
+// Restores n bytes in place from their transform, primary index and sample rows; with the
+// multithreading feature on the calling thread's OpenMP team size.
 // LIBBSC_NO_ERROR, LIBBSC_DATA_CORRUPT (an index out of range, or a transform that is not
 // one), or LIBBSC_NOT_ENOUGH_MEMORY.
-int bsc_bwt_decode(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows);
+int bsc_bwt_decode(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows,
+                   int features);
 
 // The same with the row layout of blocks longer than 2^24 bytes, whatever n (for tests).
-int bsc_bwt_decode_wide(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows);
+int bsc_bwt_decode_wide(unsigned char* block, int n, int primaryIndex, const uint32_t* sampleRows,
+                        int features);
 
 #endif

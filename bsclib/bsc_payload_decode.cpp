@@ -50,7 +50,7 @@ int bsc_payload_decode(const unsigned char* payload, const BscBlockHeader& heade
     int result = bsc_entropy_decode(body, bodySize, output, m, features);
     if (result != LIBBSC_NO_ERROR) return result;
     result = sorter == LIBBSC_BLOCKSORTER_BWT
-                 ? bsc_bwt_decode(output, m, header.primaryIndex, sampleRows)
+                 ? bsc_bwt_decode(output, m, header.primaryIndex, sampleRows, features)
                  : bsc_st_decode(output, m, sorter + 2, header.primaryIndex);
     if (result != LIBBSC_NO_ERROR || !lzp) return result;
 

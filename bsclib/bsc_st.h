@@ -5,9 +5,10 @@
 #ifndef BSCLIB_BSC_ST_H
 #define BSCLIB_BSC_ST_H
 
-// Transforms n bytes in place. Returns the primary index (0..n-1; 0 for n = 0) or
+// Transforms n bytes in place, with the multithreading feature on the calling thread's
+// OpenMP team size. Returns the primary index (0..n-1; 0 for n = 0) or
 // LIBBSC_NOT_ENOUGH_MEMORY. order is 3, 4 or 5.
-int bsc_st_encode(unsigned char* block, int n, int order);
+int bsc_st_encode(unsigned char* block, int n, int order, int features);
 
 // Restores n bytes in place. LIBBSC_NO_ERROR, LIBBSC_DATA_CORRUPT (index out of range, or a
 // transform that is not one), or LIBBSC_NOT_ENOUGH_MEMORY.

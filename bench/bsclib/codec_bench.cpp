@@ -1,8 +1,9 @@
 // Benchmark of the whole block codec: cuts a file into 12 MiB blocks and runs bsc_compress
 // and bsc_decompress on each, in place as the tools call them, on one core (best of a few
-// runs). Prints one row per configuration: size, bits per byte, both speeds and the peak
-// memory per block byte, counted by wrapping malloc (the caller's block buffer included).
-// Usage: codec_bench FILE [MAX_MIB]
+// runs), or with THREADS with the multithreading feature on that many threads. Prints one row
+// per configuration: size, bits per byte, both speeds and the peak memory per block byte,
+// counted by wrapping malloc (the caller's block buffer included).
+// Usage: codec_bench FILE [MAX_MIB [THREADS]]
 #include <malloc.h>
 
 #include <algorithm>
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
     size_t total = 0;
     if (!bench_read_blocks(argc, argv, &blocks, &total)) return 2;
 
+    int threads;
+    const int threadFeature = bench_thread_feature(argc, argv, &threads);
     const Config configs[] = {
         {"BWT, LZP 16/128", 16, 128, LIBBSC_BLOCKSORTER_BWT, 0},
         {"BWT, LZP 16/128, fast", 16, 128, LIBBSC_BLOCKSORTER_BWT, LIBBSC_FEATURE_FASTMODE},
@@ -157,13 +160,16 @@ int main(int argc, char** argv) {
         {"ST4, LZP 16/128", 16, 128, LIBBSC_BLOCKSORTER_ST4, 0},
         {"ST5, LZP 16/128", 16, 128, LIBBSC_BLOCKSORTER_ST5, 0},
     };
-    std::printf("%s: %zu bytes in %zu blocks of 12 MiB\n", argv[1], total, blocks.size());
+    std::printf("%s: %zu bytes in %zu blocks of 12 MiB, %d thread(s)\n", argv[1], total,
+                blocks.size(), threads);
     std::printf("%-24s %12s %7s %9s %9s %9s %9s\n", "codec", "bytes", "bpb", "comp MB/s",
                 "dec MB/s", "comp B/B", "dec B/B");
     const double mb = static_cast<double>(total) / 1e6;
     int status = 0;
     for (const Config& c : configs) {
-        const Result r = run(blocks, c);
+        Config threaded = c;
+        threaded.features |= threadFeature;
+        const Result r = run(blocks, threaded);
         if (!r.ok) {
             status = 1;
             continue;

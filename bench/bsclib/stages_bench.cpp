@@ -1,6 +1,7 @@
-// Benchmark of the compressing stages one by one, on 12 MiB blocks of a file, one core, best
-// of three: LZP at the defaults (16/128) each way, the Burrows-Wheeler sorter and the sort
-// transforms each way. Checks every round trip. Usage: stages_bench FILE [MAX_MIB]
+// Benchmark of the compressing stages one by one, on 12 MiB blocks of a file, best of three:
+// LZP at the defaults (16/128) each way, the Burrows-Wheeler sorter and the sort transforms
+// each way. Checks every round trip. One core, or with THREADS the multithreading feature on
+// that many threads. Usage: stages_bench FILE [MAX_MIB [THREADS]]
 #include <algorithm>
 #include <cstdint>
 #include <chrono>
@@ -19,6 +20,7 @@ namespace {
 
 using Bytes = BenchBlock;
 constexpr int kRepeats = 3;
+int features = 0;  // the multithreading feature when THREADS is given
 
 double best_seconds(const std::function<void()>& prepare, const std::function<void()>& run) {
     double best = 1e30;
@@ -54,12 +56,12 @@ void time_stage(const Bytes& block, int stage, Row* row) {
         int primaryIndex = 0;
         uint32_t sampleRows[kBscBwtMaxSamples];
         row->forward += best_seconds([&] { work = block; }, [&] {
-            primaryIndex = stage == 1 ? bsc_bwt_encode(work.data(), n, sampleRows) : bsc_st_encode(work.data(), n, stage);
+            primaryIndex = stage == 1 ? bsc_bwt_encode(work.data(), n, sampleRows, features) : bsc_st_encode(work.data(), n, stage, features);
         });
         const Bytes sorted = work;
         row->output += block.size();
         row->inverse += best_seconds([&] { back = sorted; }, [&] {
-            result = stage == 1 ? bsc_bwt_decode(back.data(), n, primaryIndex, sampleRows)
+            result = stage == 1 ? bsc_bwt_decode(back.data(), n, primaryIndex, sampleRows, features)
                                 : bsc_st_decode(back.data(), n, stage, primaryIndex);
         });
     }
@@ -73,9 +75,12 @@ int main(int argc, char** argv) {
     size_t total = 0;
     if (!bench_read_blocks(argc, argv, &blocks, &total)) return 2;
 
+    int threads;
+    features = bench_thread_feature(argc, argv, &threads);
     Row rows[] = {{"LZP 16/128"}, {"BWT"}, {"ST3"}, {"ST4"}, {"ST5"}};
     const int stages[] = {0, 1, 3, 4, 5};
-    std::printf("%s: %zu bytes in %zu blocks of 12 MiB\n", argv[1], total, blocks.size());
+    std::printf("%s: %zu bytes in %zu blocks of 12 MiB, %d thread(s)\n", argv[1], total,
+                blocks.size(), threads);
     std::printf("%-12s %12s %12s %12s\n", "stage", "output", "fwd MB/s", "inv MB/s");
     int status = 0;
     for (int s = 0; s < 5; ++s) {

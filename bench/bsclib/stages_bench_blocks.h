@@ -1,13 +1,17 @@
 // The input of the codec and stage benchmarks: the file named on the command line (at most
-// MAX_MIB mebibytes of it) cut into 12 MiB blocks.
+// MAX_MIB mebibytes of it) cut into 12 MiB blocks, and the thread count to run them on.
 #ifndef BENCH_BSCLIB_STAGES_BENCH_BLOCKS_H
 #define BENCH_BSCLIB_STAGES_BENCH_BLOCKS_H
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "bsclib/libbsc.h"
 
 using BenchBlock = std::vector<unsigned char>;
 
@@ -33,6 +37,17 @@ inline bool bench_read_blocks(int argc, char** argv, std::vector<BenchBlock>* bl
     }
     std::fclose(f);
     return true;
+}
+
+// The optional THREADS argument after MAX_MIB: with it, the codec runs with the
+// multithreading feature on that many threads; the feature bit to pass (0 without it) and the
+// thread count through threads.
+inline int bench_thread_feature(int argc, char** argv, int* threads) {
+    *threads = 1;
+    if (argc <= 3) return 0;
+    *threads = std::atoi(argv[3]);
+    omp_set_num_threads(*threads);
+    return LIBBSC_FEATURE_MULTITHREADING;
 }
 
 #endif

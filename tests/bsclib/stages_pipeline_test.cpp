@@ -70,6 +70,44 @@ TEST(StagesPipeline, EveryConfigurationRoundTripsApartAndInPlace) {
     }
 }
 
+// The multithreading feature and the thread count change no byte of a block: a block made
+// on threads is the one made without, and any block restores without the feature and on any
+// number of threads.
+TEST(StagesPipeline, ThreadsChangeNoByteEitherWay) {
+    for (const StagesInput& input : stages_inputs(true)) {
+        const int n = static_cast<int>(input.data.size());
+        for (int sorter = 1; sorter <= 4; ++sorter) {
+            for (const int fast : {0, LIBBSC_FEATURE_FASTMODE}) {
+                const std::string where = input.name + ", sorter " + std::to_string(sorter) +
+                                          ", features " + std::to_string(fast);
+                int alone;
+                const Bytes block = stages_compress(input.data, 16, 128, sorter, fast, &alone);
+                for (const int threads : {2, 7}) {
+                    int onThreads;
+                    Bytes threaded;
+                    stages_on_threads(threads, [&] {
+                        threaded = stages_compress(input.data, 16, 128, sorter,
+                                                   fast | LIBBSC_FEATURE_MULTITHREADING, &onThreads);
+                        return onThreads;
+                    });
+                    EXPECT_EQ(alone, onThreads) << where << " on " << threads;
+                    EXPECT_EQ(block, threaded) << where << " on " << threads;
+                }
+                if (alone <= 0) continue;
+                for (const int threads : {1, 3, 100}) {
+                    Bytes out(input.data.size() + 1);
+                    ASSERT_EQ(LIBBSC_NO_ERROR, stages_on_threads(threads, [&] {
+                                  return bsc_decompress(block.data(), alone, out.data(), n + 1,
+                                                        LIBBSC_FEATURE_MULTITHREADING);
+                              })) << where << " on " << threads;
+                    out.resize(input.data.size());
+                    EXPECT_EQ(input.data, out) << where << " on " << threads;
+                }
+            }
+        }
+    }
+}
+
 TEST(StagesPipeline, LargeBlockRoundTrips) {
     const StagesInput large = stages_inputs(true).back();
     expect_round_trip(large, {16, 128, 4, 0});

@@ -24,8 +24,8 @@ struct Sorted {
 Sorted sort_block(const Bytes& in, int order) {
     const int n = static_cast<int>(in.size());
     Sorted s{in, 0, std::vector<uint32_t>(static_cast<size_t>(bsc_bwt_sample_count(n)) + 1)};
-    s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n, s.sampleRows.data())
-                                : bsc_st_encode(s.block.data(), n, order);
+    s.primaryIndex = order == 0 ? bsc_bwt_encode(s.block.data(), n, s.sampleRows.data(), 0)
+                                : bsc_st_encode(s.block.data(), n, order, 0);
     EXPECT_GE(s.primaryIndex, 0);
     return s;
 }
@@ -34,8 +34,8 @@ int unsort_block(Bytes& block, int order, int primaryIndex, bool wide,
                  const std::vector<uint32_t>& sampleRows = {0}) {
     const int n = static_cast<int>(block.size());
     if (order == 0) {
-        return wide ? bsc_bwt_decode_wide(block.data(), n, primaryIndex, sampleRows.data())
-                    : bsc_bwt_decode(block.data(), n, primaryIndex, sampleRows.data());
+        return wide ? bsc_bwt_decode_wide(block.data(), n, primaryIndex, sampleRows.data(), 0)
+                    : bsc_bwt_decode(block.data(), n, primaryIndex, sampleRows.data(), 0);
     }
     return wide ? bsc_st_decode_wide(block.data(), n, order, primaryIndex)
                 : bsc_st_decode(block.data(), n, order, primaryIndex);
@@ -54,6 +54,68 @@ TEST(StagesSorter, EverySorterRoundTripsInBothLayouts) {
                     << input.name << " order " << order << " wide " << wide;
                 EXPECT_EQ(input.data, block) << input.name << " order " << order;
             }
+        }
+    }
+}
+
+// The Burrows-Wheeler sorter on threads, whatever their count (one, a few that do not divide
+// the walks or the slices, more threads than walks): the forward transform gives the serial
+// one with its sample rows, the inverse gives back the text. Lengths just off the sample
+// spacing and the slice size, in both row layouts.
+TEST(StagesSorter, ParallelBurrowsWheelerIsExactOnAnyThreadCount) {
+    const int lengths[] = {1, 2, 32769, 65537, (1 << 18) + 3, 3 * (1 << 16) + 5, 3000001};
+    for (const int n : lengths) {
+        const Bytes text = stages_text(static_cast<size_t>(n), static_cast<uint32_t>(n));
+        const Sorted s = sort_block(text, 0);
+        for (const int threads : {1, 2, 3, 7, 100}) {
+            Sorted forward{text, 0, std::vector<uint32_t>(s.sampleRows.size())};
+            forward.primaryIndex = stages_on_threads(threads, [&] {
+                return bsc_bwt_encode(forward.block.data(), n, forward.sampleRows.data(),
+                                      LIBBSC_FEATURE_MULTITHREADING);
+            });
+            EXPECT_EQ(s.primaryIndex, forward.primaryIndex) << n << " on " << threads;
+            EXPECT_EQ(s.block, forward.block) << n << " on " << threads;
+            EXPECT_EQ(s.sampleRows, forward.sampleRows) << n << " on " << threads;
+            for (const bool wide : {false, true}) {
+                Bytes block = s.block;
+                const int result = stages_on_threads(threads, [&] {
+                    return wide ? bsc_bwt_decode_wide(block.data(), n, s.primaryIndex,
+                                                      s.sampleRows.data(),
+                                                      LIBBSC_FEATURE_MULTITHREADING)
+                                : bsc_bwt_decode(block.data(), n, s.primaryIndex,
+                                                 s.sampleRows.data(), LIBBSC_FEATURE_MULTITHREADING);
+                });
+                ASSERT_EQ(LIBBSC_NO_ERROR, result) << n << " on " << threads << " wide " << wide;
+                EXPECT_EQ(text, block) << n << " on " << threads << " wide " << wide;
+            }
+        }
+    }
+}
+
+// The forward sort transform on threads gives the serial transform byte for byte, with
+// lengths just off the slice size; order 5 shares its passes only from 8 MiB on.
+TEST(StagesSorter, ParallelSortTransformIsExactOnAnyThreadCount) {
+    struct Case {
+        int n;
+        int order;
+    };
+    std::vector<Case> cases;
+    for (const int n : {1, 2, 5, 65537, 3 * (1 << 16) + 5, 3000001}) {
+        for (int order = 3; order <= 5; ++order) cases.push_back({n, order});
+    }
+    cases.push_back({8400000, 5});
+    for (const Case& c : cases) {
+        const Bytes text = stages_text(static_cast<size_t>(c.n), static_cast<uint32_t>(c.n));
+        const Sorted serial = sort_block(text, c.order);
+        for (const int threads : {2, 3, 7, 100}) {
+            Bytes block = text;
+            const int primaryIndex = stages_on_threads(threads, [&] {
+                return bsc_st_encode(block.data(), c.n, c.order, LIBBSC_FEATURE_MULTITHREADING);
+            });
+            const std::string where = std::to_string(c.n) + " order " + std::to_string(c.order) +
+                                      " on " + std::to_string(threads);
+            EXPECT_EQ(serial.primaryIndex, primaryIndex) << where;
+            EXPECT_EQ(serial.block, block) << where;
         }
     }
 }
@@ -126,6 +188,12 @@ TEST(StagesSorter, WrongSampleRowsAreCorrupt) {
                 Bytes block = s.block;
                 EXPECT_EQ(LIBBSC_DATA_CORRUPT, unsort_block(block, 0, s.primaryIndex, wide, rows))
                     << k << " " << wrong;
+                // The same refusal when the walks run on threads of their own.
+                block = s.block;
+                EXPECT_EQ(LIBBSC_DATA_CORRUPT, stages_on_threads(3, [&] {
+                              return bsc_bwt_decode(block.data(), 100000, s.primaryIndex,
+                                                    rows.data(), LIBBSC_FEATURE_MULTITHREADING);
+                          })) << k << " " << wrong;
             }
         }
     }

@@ -4,6 +4,8 @@
 #ifndef TESTS_BSCLIB_STAGES_SUPPORT_H
 #define TESTS_BSCLIB_STAGES_SUPPORT_H
 
+#include <omp.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,5 +38,16 @@ int stages_decompress(const Bytes& block, int dataLength, Bytes* out);
 // Rewrites the header of a block over its current payload (lengths from block.size()), so a
 // damaged payload passes both CRCs and reaches the payload decoder.
 void stages_reheader(Bytes& block, int dataLength, int32_t mode, int32_t primaryIndex);
+
+// Runs call (a codec call given the multithreading feature) with the calling thread's OpenMP
+// team size set to threads, then puts the size back; call's result.
+template <typename Call>
+int stages_on_threads(int threads, Call call) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    const int result = call();
+    omp_set_num_threads(saved);
+    return result;
+}
 
 #endif

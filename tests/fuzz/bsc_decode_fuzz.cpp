@@ -1,9 +1,12 @@
 // Fuzz target of the block-sorting library's decoder: bsc_block_info on the first 24 bytes,
 // then bsc_decompress of the block both apart (exactly sized input and output) and in place
-// (one buffer of max(block length, data length)). Both calls must give the same result code
+// (one buffer of max(block length, data length)), the second with the multithreading feature
+// on three threads. Both calls must give the same result code
 // and, on success, the same bytes; a stored block must restore to its payload. Mutated bytes
 // almost never keep both CRCs right, so each input is also tried with its CRCs rewritten to
 // fit, which lets the fuzzer reach the payload decoders.
+#include <omp.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -92,8 +95,10 @@ void CheckBlock(const uint8_t* data, size_t size)
 
     const Buffer inPlace = UnfilledBuffer(std::max(blockSize, dataSize));
     std::memcpy(inPlace.get(), data, static_cast<size_t>(inputSize));
-    const int inPlaceResult = bsc_decompress(inPlace.get(), inputSize, inPlace.get(), dataSize,
-                                             LIBBSC_FEATURE_FASTMODE);
+    omp_set_num_threads(3);
+    const int inPlaceResult =
+        bsc_decompress(inPlace.get(), inputSize, inPlace.get(), dataSize,
+                       LIBBSC_FEATURE_FASTMODE | LIBBSC_FEATURE_MULTITHREADING);
     FUZZ_CHECK(inPlaceResult == apartResult);
     if (apartResult != LIBBSC_NO_ERROR)
         return;
