@@ -15,6 +15,7 @@
 
 #include "bsclib/bsc_block_header_require.h"
 #include "bsclib/bsc_sort_rows.h"
+#include "bsclib/bsc_suffix_sort.h"
 #include "bsclib/libbsc.h"
 
 namespace {
@@ -98,11 +99,11 @@ int decode_rows(unsigned char* block, int n, int primaryIndex, const uint32_t* s
 
 int bsc_bwt_sample_count(int n) { return n > 0 ? (n - 1) >> sample_shift(n) : 0; }
 
-int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows) {
+int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows, int features) {
     if (n == 0) return 0;
     saidx_t* suffixes = static_cast<saidx_t*>(std::malloc(static_cast<size_t>(n) * sizeof(saidx_t)));
     if (suffixes == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
-    if (divsufsort(block, suffixes, n) != 0) {
+    if (bsc_suffix_sort(block, suffixes, n, features) != LIBBSC_NO_ERROR) {
         std::free(suffixes);
         return LIBBSC_NOT_ENOUGH_MEMORY;
     }

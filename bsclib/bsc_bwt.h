@@ -12,8 +12,10 @@ constexpr int kBscBwtMaxSamples = 63;
 int bsc_bwt_sample_count(int n);
 
 // Transforms n bytes in place; writes bsc_bwt_sample_count(n) sample rows to sampleRows and
-// returns the primary index (1..n; 0 for n = 0), or LIBBSC_NOT_ENOUGH_MEMORY.
-int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows);
+// returns the primary index (1..n; 0 for n = 0), or LIBBSC_NOT_ENOUGH_MEMORY. With the
+// multithreading feature the suffixes are sorted on the caller's OpenMP threads; the result is
+// the same either way.
+int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows, int features = 0);
 
 // Restores n bytes in place from their transform, primary index and sample rows.
 // LIBBSC_NO_ERROR, LIBBSC_DATA_CORRUPT (an index out of range, or a transform that is not

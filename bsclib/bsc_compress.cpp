@@ -44,7 +44,7 @@ int sort_and_code(unsigned char* block, int m, unsigned char* body, int capacity
     int samples = 0;
     if (sorter == LIBBSC_BLOCKSORTER_BWT) {
         samples = bsc_bwt_sample_count(m);
-        *primaryIndex = bsc_bwt_encode(block, m, sampleRows);
+        *primaryIndex = bsc_bwt_encode(block, m, sampleRows, features);
     } else {
         *primaryIndex = bsc_st_encode(block, m, sorter + 2);
     }

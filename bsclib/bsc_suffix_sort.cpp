@@ -1,0 +1,314 @@
+// The parallel suffix sorter, stage by stage: classify every suffix and count the buckets
+// (text chunks in parallel); bucket the B* suffixes by their first two bytes and sort them by
+// substring; name the substrings and sort the string of names by prefix doubling; put the
+// sorted B* suffixes in place and induce all others. The array itself holds the B* positions
+// and substring lengths, later their order and groups; besides it the sorter keeps one bit per
+// text byte marking the B* positions, a count per 64 of them, and per-chunk bucket counts.
+#include "bsclib/bsc_suffix_sort.h"
+
+#include <divsufsort.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "bsclib/bsc_suffix_sort_parts.h"
+#include "bsclib/libbsc.h"
+
+namespace {
+
+// Text chunks of the classification: 64-byte aligned, so that no two share a word of the B*
+// bitmap, and few, since each keeps two tables of bucket counts.
+constexpr int kMaxChunks = 8;
+constexpr int kChunkMinimum = 1 << 20;
+// Slices of the sorted substrings named in parallel.
+constexpr int kMaxPieces = 64;
+
+struct Chunk {
+    int lo, hi;
+    int32_t* bstar;   // per pair: the chunk's B* count, then its next write slot
+    int32_t* countB;  // per pair: the chunk's B suffixes
+    int32_t chars[256];
+    int bstarCount;
+    int firstBstar;  // n when none
+};
+
+struct Sorter {
+    const unsigned char* T;
+    int32_t* SA;
+    int n;
+    int m;  // B* suffixes
+    uint64_t* bstarBits;
+    int32_t* bstarBefore;  // B* positions before each bitmap word
+    int chunkCount;
+    Chunk chunk[kMaxChunks];
+    BssLayout* layout;
+    int buckets;           // pairs with B* suffixes
+    int32_t* bucketPair;   // each such pair, in order
+    int32_t* bucketStart;  // its first B* slot, and m at the end
+};
+
+int word_count(int n) { return (n + 63) / 64; }
+
+// A suffix is B when the first byte after it that differs from its own is greater.
+bool is_b_suffix(const unsigned char* T, int n, int i) {
+    int j = i + 1;
+    while (j < n && T[j] == T[i]) ++j;
+    return j < n && T[j] > T[i];
+}
+
+// Right to left through the chunk: types, counts and the B* bits.
+void classify_chunk(const Sorter& s, Chunk* ch) {
+    const unsigned char* T = s.T;
+    const int firstWord = ch->lo / 64, endWord = word_count(ch->hi);
+    std::memset(s.bstarBits + firstWord, 0, sizeof(uint64_t) * static_cast<size_t>(endWord - firstWord));
+    bool nextB = ch->hi < s.n && is_b_suffix(T, s.n, ch->hi);
+    int nextC = ch->hi < s.n ? T[ch->hi] : -1;
+    ch->bstarCount = 0;
+    ch->firstBstar = s.n;
+    for (int i = ch->hi - 1; i >= ch->lo; --i) {
+        const int c = T[i];
+        const bool b = c < nextC || (c == nextC && nextB);
+        ++ch->chars[c];
+        if (b) {
+            const int pair = bss_pair(c, nextC);
+            ++ch->countB[pair];
+            if (!nextB) {
+                ++ch->bstar[pair];
+                s.bstarBits[i >> 6] |= uint64_t{1} << (i & 63);
+                ++ch->bstarCount;
+                ch->firstBstar = i;
+            }
+        }
+        nextB = b;
+        nextC = c;
+    }
+}
+
+// Bucket starts, B* slot starts, and each chunk's first write slot per pair.
+void lay_out(Sorter* s) {
+    BssLayout& layout = *s->layout;
+    int32_t chars[256] = {0};
+    for (int k = 0; k < s->chunkCount; ++k) {
+        for (int c = 0; c < 256; ++c) chars[c] += s->chunk[k].chars[c];
+    }
+    layout.charStart[0] = 0;
+    layout.symbols = 0;
+    for (int c = 0; c < 256; ++c) {
+        layout.charStart[c + 1] = layout.charStart[c] + chars[c];
+        if (chars[c] > 0) layout.symbol[layout.symbols++] = static_cast<unsigned char>(c);
+    }
+    int32_t slot = 0;
+    s->buckets = 0;
+    for (int j0 = 0; j0 < layout.symbols; ++j0) {
+        const int c0 = layout.symbol[j0];
+        int32_t b = 0;
+        for (int j1 = 0; j1 < layout.symbols; ++j1) {
+            const int pair = bss_pair(c0, layout.symbol[j1]);
+            int32_t countB = 0;
+            const int32_t first = slot;
+            for (int k = 0; k < s->chunkCount; ++k) {
+                Chunk& ch = s->chunk[k];
+                countB += ch.countB[pair];
+                const int32_t bstar = ch.bstar[pair];
+                ch.bstar[pair] = slot;
+                slot += bstar;
+            }
+            if (slot > first) {
+                s->bucketPair[s->buckets] = pair;
+                s->bucketStart[s->buckets++] = first;
+            }
+            layout.pairCountB[pair] = countB;
+            b += countB;
+        }
+        int32_t next = layout.bStart[c0] = layout.charStart[c0 + 1] - b;  // the A suffixes come first
+        for (int j1 = 0; j1 < layout.symbols; ++j1) {
+            const int pair = bss_pair(c0, layout.symbol[j1]);
+            layout.pairStart[pair] = next;
+            next += layout.pairCountB[pair];
+        }
+    }
+    s->bucketStart[s->buckets] = slot;
+    s->m = slot;
+}
+
+// Writes each B* position and its substring length to its pair bucket.
+void bucket_chunk(const Sorter& s, int k, int nextBstar, uint32_t* lengths) {
+    Chunk& ch = const_cast<Chunk&>(s.chunk[k]);
+    int next = nextBstar;
+    int rank = 0;
+    for (int k2 = 0; k2 < k; ++k2) rank += s.chunk[k2].bstarCount;
+    for (int w = ch.lo / 64; w < word_count(ch.hi); ++w) {
+        s.bstarBefore[w] = rank;
+        rank += __builtin_popcountll(s.bstarBits[w]);
+    }
+    for (int w = word_count(ch.hi) - 1; w >= ch.lo / 64; --w) {
+        for (uint64_t bits = s.bstarBits[w]; bits != 0;) {
+            const int bit = 63 - __builtin_clzll(bits);
+            bits &= ~(uint64_t{1} << bit);
+            const int p = w * 64 + bit;
+            const int32_t slot = ch.bstar[bss_pair(s.T[p], s.T[p + 1])]++;
+            s.SA[slot] = p;
+            lengths[slot] = static_cast<uint32_t>(next < s.n ? next - p + 2 : s.n - p + 1);
+            next = p;
+        }
+    }
+}
+
+inline int bstar_index(const Sorter& s, int p) {
+    const uint64_t below = s.bstarBits[p >> 6] & ((uint64_t{1} << (p & 63)) - 1);
+    return s.bstarBefore[p >> 6] + __builtin_popcountll(below);
+}
+
+// From sorted substrings to the reduced problem: order[slot] = B* index (-1 for a run of one),
+// group[index] = the last slot of its run of equal substrings. Returns the number of runs.
+int name_substrings(const Sorter& s) {
+    const int m = s.m;
+    uint32_t* order = reinterpret_cast<uint32_t*>(s.SA);
+    const uint32_t* lengths = order + m;
+    const int pieces = std::min(kMaxPieces, omp_get_max_threads());
+#pragma omp parallel for schedule(static) if (bss_parallel(m)) default(none) shared(s, order, lengths, m)
+    for (int i = 0; i < m; ++i) order[i] = static_cast<uint32_t>(bstar_index(s, s.SA[i])) | (lengths[i] & kBssSameAsPrevious);
+
+    // A run may cross pieces: each piece's tail belongs to the run that ends just before the
+    // first run start after the piece.
+    int32_t firstStart[kMaxPieces], tailEnd[kMaxPieces];
+    auto piece_lo = [&](int k) { return static_cast<int>(int64_t{m} * k / pieces); };
+#pragma omp parallel for schedule(static) if (bss_parallel(m)) default(none) shared(order, firstStart, piece_lo, pieces, m)
+    for (int k = 0; k < pieces; ++k) {
+        int i = piece_lo(k);
+        const int hi = piece_lo(k + 1);
+        while (i < hi && (order[i] & kBssSameAsPrevious)) ++i;
+        firstStart[k] = i < hi ? i : -1;
+    }
+    int nextStart = m;
+    for (int k = pieces - 1; k >= 0; --k) {
+        tailEnd[k] = nextStart - 1;
+        if (firstStart[k] >= 0) nextStart = firstStart[k];
+    }
+    int32_t* group = s.SA + m;
+    int runs = 0;
+#pragma omp parallel for schedule(static) if (bss_parallel(m)) default(none) shared(order, group, tailEnd, piece_lo, pieces) \
+    reduction(+ : runs)
+    for (int k = 0; k < pieces; ++k) {
+        int32_t last = tailEnd[k];
+        for (int i = piece_lo(k + 1) - 1; i >= piece_lo(k); --i) {
+            const uint32_t v = order[i] & ~kBssSameAsPrevious;
+            group[v] = last;
+            const bool runStart = !(order[i] & kBssSameAsPrevious);
+            // a run of one is sorted already: the doubling stage skips it
+            order[i] = runStart && last == i ? static_cast<uint32_t>(-1) : v;
+            if (runStart) {
+                last = i - 1;
+                ++runs;
+            }
+        }
+    }
+    return runs;
+}
+
+// SA[rank] = position of each B* suffix, from the ranks in group[].
+void order_bstar(const Sorter& s) {
+    const int32_t* rank = s.SA + s.m;
+    const int words = word_count(s.n);
+#pragma omp parallel for schedule(static) if (bss_parallel(s.n)) default(none) shared(s, rank, words)
+    for (int w = 0; w < words; ++w) {
+        int index = s.bstarBefore[w];
+        for (uint64_t bits = s.bstarBits[w]; bits != 0; bits &= bits - 1) {
+            s.SA[rank[index++]] = w * 64 + __builtin_ctzll(bits);
+        }
+    }
+}
+
+// Moves each pair's sorted B* suffixes to the start of its B bucket (never leftwards, so from
+// the last pair down) and empties every other slot.
+void place_bstar(const Sorter& s) {
+    const BssLayout& layout = *s.layout;
+    for (int b = s.buckets - 1; b >= 0; --b) {
+        const int32_t from = s.bucketStart[b], to = layout.pairStart[s.bucketPair[b]];
+        if (to != from) std::memmove(s.SA + to, s.SA + from, sizeof(int32_t) * static_cast<size_t>(s.bucketStart[b + 1] - from));
+    }
+    // Every slot after one pair's B* suffixes and before the next pair's is empty.
+    const int buckets = s.buckets, n = s.n;
+#pragma omp parallel for schedule(dynamic, 64) if (bss_parallel(n))
+    for (int b = 0; b <= buckets; ++b) {
+        const int32_t from = b == 0 ? 0 : layout.pairStart[s.bucketPair[b - 1]] + s.bucketStart[b] - s.bucketStart[b - 1];
+        const int32_t to = b == buckets ? n : layout.pairStart[s.bucketPair[b]];
+        std::fill(s.SA + from, s.SA + to, kBssEmpty);
+    }
+}
+
+void classify_and_bucket(Sorter* s) {
+    const int count = s->chunkCount;
+#pragma omp parallel for schedule(static) if (count > 1) default(none) shared(s, count)
+    for (int k = 0; k < count; ++k) classify_chunk(*s, &s->chunk[k]);
+    lay_out(s);
+    int nextBstar[kMaxChunks];
+    int next = s->n;
+    for (int k = count - 1; k >= 0; --k) {
+        nextBstar[k] = next;
+        if (s->chunk[k].bstarCount > 0) next = s->chunk[k].firstBstar;
+    }
+    uint32_t* lengths = reinterpret_cast<uint32_t*>(s->SA + s->m);
+#pragma omp parallel for schedule(static) if (count > 1) default(none) shared(s, count, nextBstar, lengths)
+    for (int k = 0; k < count; ++k) bucket_chunk(*s, k, nextBstar[k], lengths);
+}
+
+int sort_suffixes(Sorter* s) {
+    classify_and_bucket(s);
+    if (s->m > 0) {
+        bss_sort_substrings(s->T, s->n, s->SA, reinterpret_cast<uint32_t*>(s->SA + s->m), s->bucketStart, s->buckets);
+        if (name_substrings(*s) < s->m) bss_sort_reduced(s->SA, s->SA + s->m, s->m);
+        order_bstar(*s);
+    }
+    place_bstar(*s);
+    return bss_induce(s->T, s->SA, s->n, *s->layout) ? LIBBSC_NO_ERROR : LIBBSC_NOT_ENOUGH_MEMORY;
+}
+
+}  // namespace
+
+int bsc_suffix_sort_parallel(const unsigned char* T, int32_t* SA, int n) {
+    if (n <= 1) {
+        if (n == 1) SA[0] = 0;
+        return LIBBSC_NO_ERROR;
+    }
+    Sorter s{};
+    s.T = T;
+    s.SA = SA;
+    s.n = n;
+    s.chunkCount = std::max(1, std::min({kMaxChunks, omp_get_max_threads(), n / kChunkMinimum}));
+    const int words = word_count(n);
+    const size_t tables = sizeof(int32_t) * kBssPairs * 2 * static_cast<size_t>(s.chunkCount);
+    int32_t* counts = static_cast<int32_t*>(std::calloc(1, tables));
+    s.bstarBits = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * static_cast<size_t>(words)));
+    s.bstarBefore = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(words)));
+    s.layout = static_cast<BssLayout*>(std::malloc(sizeof(BssLayout)));
+    s.bucketPair = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (2 * kBssPairs + 1)));
+    s.bucketStart = s.bucketPair + kBssPairs;
+    int result = LIBBSC_NOT_ENOUGH_MEMORY;
+    if (counts != nullptr && s.bstarBits != nullptr && s.bstarBefore != nullptr && s.layout != nullptr &&
+        s.bucketPair != nullptr) {
+        for (int k = 0; k < s.chunkCount; ++k) {
+            Chunk& ch = s.chunk[k];
+            ch.lo = static_cast<int>(int64_t{words} * k / s.chunkCount) * 64;
+            ch.hi = std::min(n, static_cast<int>(int64_t{words} * (k + 1) / s.chunkCount) * 64);
+            ch.bstar = counts + static_cast<size_t>(2 * k) * kBssPairs;
+            ch.countB = ch.bstar + kBssPairs;
+        }
+        result = sort_suffixes(&s);
+    }
+    std::free(counts);
+    std::free(s.bstarBits);
+    std::free(s.bstarBefore);
+    std::free(s.layout);
+    std::free(s.bucketPair);
+    return result;
+}
+
+int bsc_suffix_sort(const unsigned char* T, int32_t* SA, int n, int features) {
+    const bool parallel = (features & LIBBSC_FEATURE_MULTITHREADING) != 0 && n >= kBscParallelSortMinimum &&
+                          omp_get_max_threads() > 1;
+    if (parallel || n == 0) return bsc_suffix_sort_parallel(T, SA, n);
+    return divsufsort(T, SA, n) == 0 ? LIBBSC_NO_ERROR : LIBBSC_NOT_ENOUGH_MEMORY;
+}
