@@ -29,7 +29,6 @@ struct Chunk {
     int lo, hi;
     int32_t* bstar;   // per pair: the chunk's B* count, then its next write slot
     int32_t* countB;  // per pair: the chunk's B suffixes
-    int32_t chars[256];
     int bstarCount;
     int firstBstar;  // n when none
 };
@@ -58,6 +57,20 @@ bool is_b_suffix(const unsigned char* T, int n, int i) {
     return j < n && T[j] > T[i];
 }
 
+// The bytes that occur, their ranks and bucket starts.
+void count_bytes(const unsigned char* T, int n, BssLayout* layout) {
+    int32_t count[256] = {0};
+#pragma omp parallel for schedule(static) if (bss_parallel(n)) reduction(+ : count[:256])
+    for (int i = 0; i < n; ++i) ++count[T[i]];
+    layout->charStart[0] = 0;
+    layout->symbols = 0;
+    for (int c = 0; c < 256; ++c) {
+        layout->charStart[c + 1] = layout->charStart[c] + count[c];
+        layout->rank[c] = layout->symbols;
+        if (count[c] > 0) layout->symbol[layout->symbols++] = static_cast<unsigned char>(c);
+    }
+}
+
 // Right to left through the chunk: types, counts and the B* bits.
 void classify_chunk(const Sorter& s, Chunk* ch) {
     const unsigned char* T = s.T;
@@ -70,9 +83,8 @@ void classify_chunk(const Sorter& s, Chunk* ch) {
     for (int i = ch->hi - 1; i >= ch->lo; --i) {
         const int c = T[i];
         const bool b = c < nextC || (c == nextC && nextB);
-        ++ch->chars[c];
         if (b) {
-            const int pair = bss_pair(c, nextC);
+            const int pair = bss_pair(*s.layout, c, nextC);
             ++ch->countB[pair];
             if (!nextB) {
                 ++ch->bstar[pair];
@@ -86,26 +98,16 @@ void classify_chunk(const Sorter& s, Chunk* ch) {
     }
 }
 
-// Bucket starts, B* slot starts, and each chunk's first write slot per pair.
+// Bucket starts, B* slot starts, and each chunk's first write slot per pair. B pairs (c0, c1)
+// have c0 <= c1; the tables of the others are never read.
 void lay_out(Sorter* s) {
     BssLayout& layout = *s->layout;
-    int32_t chars[256] = {0};
-    for (int k = 0; k < s->chunkCount; ++k) {
-        for (int c = 0; c < 256; ++c) chars[c] += s->chunk[k].chars[c];
-    }
-    layout.charStart[0] = 0;
-    layout.symbols = 0;
-    for (int c = 0; c < 256; ++c) {
-        layout.charStart[c + 1] = layout.charStart[c] + chars[c];
-        if (chars[c] > 0) layout.symbol[layout.symbols++] = static_cast<unsigned char>(c);
-    }
+    const int symbols = layout.symbols;
     int32_t slot = 0;
     s->buckets = 0;
-    for (int j0 = 0; j0 < layout.symbols; ++j0) {
-        const int c0 = layout.symbol[j0];
+    for (int j0 = 0; j0 < symbols; ++j0) {
         int32_t b = 0;
-        for (int j1 = 0; j1 < layout.symbols; ++j1) {
-            const int pair = bss_pair(c0, layout.symbol[j1]);
+        for (int pair = j0 * symbols + j0; pair < (j0 + 1) * symbols; ++pair) {
             int32_t countB = 0;
             const int32_t first = slot;
             for (int k = 0; k < s->chunkCount; ++k) {
@@ -122,9 +124,9 @@ void lay_out(Sorter* s) {
             layout.pairCountB[pair] = countB;
             b += countB;
         }
+        const int c0 = layout.symbol[j0];
         int32_t next = layout.bStart[c0] = layout.charStart[c0 + 1] - b;  // the A suffixes come first
-        for (int j1 = 0; j1 < layout.symbols; ++j1) {
-            const int pair = bss_pair(c0, layout.symbol[j1]);
+        for (int pair = j0 * symbols + j0; pair < (j0 + 1) * symbols; ++pair) {
             layout.pairStart[pair] = next;
             next += layout.pairCountB[pair];
         }
@@ -148,7 +150,7 @@ void bucket_chunk(const Sorter& s, int k, int nextBstar, uint32_t* lengths) {
             const int bit = 63 - __builtin_clzll(bits);
             bits &= ~(uint64_t{1} << bit);
             const int p = w * 64 + bit;
-            const int32_t slot = ch.bstar[bss_pair(s.T[p], s.T[p + 1])]++;
+            const int32_t slot = ch.bstar[bss_pair(*s.layout, s.T[p], s.T[p + 1])]++;
             s.SA[slot] = p;
             lengths[slot] = static_cast<uint32_t>(next < s.n ? next - p + 2 : s.n - p + 1);
             next = p;
@@ -273,36 +275,39 @@ int bsc_suffix_sort_parallel(const unsigned char* T, int32_t* SA, int n) {
         if (n == 1) SA[0] = 0;
         return LIBBSC_NO_ERROR;
     }
+    BssLayout layout;
+    count_bytes(T, n, &layout);
+    const size_t pairs = static_cast<size_t>(bss_pairs(layout));
     Sorter s{};
     s.T = T;
     s.SA = SA;
     s.n = n;
+    s.layout = &layout;
     s.chunkCount = std::max(1, std::min({kMaxChunks, omp_get_max_threads(), n / kChunkMinimum}));
     const int words = word_count(n);
-    const size_t tables = sizeof(int32_t) * kBssPairs * 2 * static_cast<size_t>(s.chunkCount);
-    int32_t* counts = static_cast<int32_t*>(std::calloc(1, tables));
+    int32_t* counts = static_cast<int32_t*>(std::calloc(pairs * 2 * static_cast<size_t>(s.chunkCount), sizeof(int32_t)));
+    int32_t* pairTables = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (4 * pairs + 1)));
     s.bstarBits = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * static_cast<size_t>(words)));
     s.bstarBefore = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(words)));
-    s.layout = static_cast<BssLayout*>(std::malloc(sizeof(BssLayout)));
-    s.bucketPair = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (2 * kBssPairs + 1)));
-    s.bucketStart = s.bucketPair + kBssPairs;
     int result = LIBBSC_NOT_ENOUGH_MEMORY;
-    if (counts != nullptr && s.bstarBits != nullptr && s.bstarBefore != nullptr && s.layout != nullptr &&
-        s.bucketPair != nullptr) {
+    if (counts != nullptr && pairTables != nullptr && s.bstarBits != nullptr && s.bstarBefore != nullptr) {
+        layout.pairStart = pairTables;
+        layout.pairCountB = pairTables + pairs;
+        s.bucketPair = pairTables + 2 * pairs;
+        s.bucketStart = pairTables + 3 * pairs;
         for (int k = 0; k < s.chunkCount; ++k) {
             Chunk& ch = s.chunk[k];
             ch.lo = static_cast<int>(int64_t{words} * k / s.chunkCount) * 64;
             ch.hi = std::min(n, static_cast<int>(int64_t{words} * (k + 1) / s.chunkCount) * 64);
-            ch.bstar = counts + static_cast<size_t>(2 * k) * kBssPairs;
-            ch.countB = ch.bstar + kBssPairs;
+            ch.bstar = counts + static_cast<size_t>(2 * k) * pairs;
+            ch.countB = ch.bstar + pairs;
         }
         result = sort_suffixes(&s);
     }
     std::free(counts);
+    std::free(pairTables);
     std::free(s.bstarBits);
     std::free(s.bstarBefore);
-    std::free(s.layout);
-    std::free(s.bucketPair);
     return result;
 }
 

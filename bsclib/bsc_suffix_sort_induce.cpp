@@ -28,11 +28,11 @@ struct Induced {
 
 // Right to left: slot value j is a B suffix; j - 1 is one too when T[j - 1] <= T[j], and goes
 // to the end of pair bucket (T[j - 1], T[j]).
-inline Induced b_suffix_of(const unsigned char* T, int32_t j) {
+inline Induced b_suffix_of(const unsigned char* T, const BssLayout& layout, int32_t j) {
     if (j == kBssEmpty) return {0, kLookUpLater};
     if (j == 0) return {0, kNothing};
     const int c0 = T[j], c1 = T[j - 1];
-    return c1 <= c0 ? Induced{j - 1, bss_pair(c1, c0)} : Induced{0, kNothing};
+    return c1 <= c0 ? Induced{j - 1, bss_pair(layout, c1, c0)} : Induced{0, kNothing};
 }
 
 // Left to right: slot i with value j; j - 1 is an A suffix when T[j - 1] > T[j], or when they
@@ -45,16 +45,17 @@ inline Induced a_suffix_of(const unsigned char* T, const int32_t* bStart, int32_
     return induced ? Induced{j - 1, c1} : Induced{0, kNothing};
 }
 
-void induce_b_suffixes(const unsigned char* T, int32_t* SA, int n, int32_t* tail, Induced* found, int block) {
-#pragma omp parallel if (bss_parallel(n)) default(none) shared(T, SA, n, tail, found, block)
+void induce_b_suffixes(const unsigned char* T, const BssLayout& layout, int32_t* SA, int n, int32_t* tail, Induced* found,
+                       int block) {
+#pragma omp parallel if (bss_parallel(n)) default(none) shared(T, layout, SA, n, tail, found, block)
     for (int hi = n; hi > 0; hi -= block) {
         const int lo = std::max(0, hi - block);
 #pragma omp for schedule(static)
-        for (int i = lo; i < hi; ++i) found[i - lo] = b_suffix_of(T, SA[i]);
+        for (int i = lo; i < hi; ++i) found[i - lo] = b_suffix_of(T, layout, SA[i]);
 #pragma omp single
         for (int i = hi - 1; i >= lo; --i) {
             Induced f = found[i - lo];
-            if (f.bucket == kLookUpLater) f = b_suffix_of(T, SA[i]);
+            if (f.bucket == kLookUpLater) f = b_suffix_of(T, layout, SA[i]);
             if (f.bucket >= 0) {
                 int32_t* to = SA + --tail[f.bucket];
                 __builtin_prefetch(to - kAhead, 1);
@@ -88,21 +89,18 @@ void induce_a_suffixes(const unsigned char* T, int32_t* SA, int n, int32_t* head
 }  // namespace
 
 bool bss_induce(const unsigned char* T, int32_t* SA, int n, const BssLayout& layout) {
-    const int block = kBlockPerThread * omp_get_max_threads();
+    const int block = std::min(n, kBlockPerThread * omp_get_max_threads());
     Induced* found = static_cast<Induced*>(std::malloc(sizeof(Induced) * static_cast<size_t>(block)));
-    int32_t* tail = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * kBssPairs));
+    int32_t* tail = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(bss_pairs(layout))));
     if (found == nullptr || tail == nullptr) {
         std::free(found);
         std::free(tail);
         return false;
     }
     for (int j0 = 0; j0 < layout.symbols; ++j0) {
-        for (int j1 = 0; j1 < layout.symbols; ++j1) {
-            const int p = bss_pair(layout.symbol[j0], layout.symbol[j1]);
-            tail[p] = layout.pairStart[p] + layout.pairCountB[p];
-        }
+        for (int p = j0 * layout.symbols + j0; p < (j0 + 1) * layout.symbols; ++p) tail[p] = layout.pairStart[p] + layout.pairCountB[p];
     }
-    induce_b_suffixes(T, SA, n, tail, found, block);
+    induce_b_suffixes(T, layout, SA, n, tail, found, block);
 
     int32_t head[256], bStart[256];
     for (int c = 0; c < 256; ++c) {

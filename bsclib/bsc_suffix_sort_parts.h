@@ -8,10 +8,6 @@
 
 #include <cstdint>
 
-// Tables indexed by the first two bytes of a suffix.
-constexpr int kBssPairs = 1 << 16;
-inline int bss_pair(int c0, int c1) { return c0 << 8 | c1; }
-
 // Shorter strings are sorted on the calling thread alone: the team would cost more than it
 // saves.
 constexpr int kBssParallelMinimum = 1 << 14;
@@ -26,16 +22,22 @@ constexpr uint32_t kBssSameAsPrevious = 0x80000000u;
 // Where each kind of suffix lies in the array. The suffixes that start with byte c fill
 // [charStart[c], charStart[c + 1]): the A suffixes first, then from bStart[c] on the B suffixes
 // by their second byte, pair (c0, c1) from pairStart[pair] on for pairCountB[pair] slots, its
-// B* suffixes first. The pair tables are filled for pairs of bytes that occur in the text
-// (symbol[0..symbols), in order) only, so that short texts do not pay for all 65536 pairs.
+// B* suffixes first. Pairs are numbered over the bytes that occur in the text only
+// (symbol[0..symbols), rank[] their inverse), so that the tables stay small for short texts.
 struct BssLayout {
-    int32_t charStart[257];
-    int32_t bStart[256];
     int symbols;
     unsigned char symbol[256];
-    int32_t pairStart[kBssPairs];
-    int32_t pairCountB[kBssPairs];
+    int32_t rank[256];
+    int32_t charStart[257];
+    int32_t bStart[256];
+    int32_t* pairStart;   // symbols * symbols entries
+    int32_t* pairCountB;  // symbols * symbols entries
 };
+
+inline int bss_pair(const BssLayout& layout, int c0, int c1) {
+    return layout.rank[c0] * layout.symbols + layout.rank[c1];
+}
+inline int bss_pairs(const BssLayout& layout) { return layout.symbols * layout.symbols; }
 
 // Sorts the B* suffixes of each pair bucket by substring. Bucket b < buckets holds slots
 // [bucketStart[b], bucketStart[b + 1]) of positions (text positions) and lengths (the

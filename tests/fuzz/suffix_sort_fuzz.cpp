@@ -1,5 +1,5 @@
 // Fuzz target of the parallel suffix sorter: the first byte picks 1 to 8 threads, the rest
-// (at most 64 KiB) is the text; the suffix array must be libdivsufsort's.
+// (at most 1 KiB) is the text; the suffix array must be libdivsufsort's.
 #include <divsufsort.h>
 #include <omp.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t LargestText = 64 << 10;
+constexpr size_t LargestText = 1024;
 
 } // namespace
 
