@@ -1,6 +1,6 @@
-// Burrows-Wheeler sorter. Forward: libdivsufsort's suffix array, read once to write the last
+// Burrows-Wheeler sorter. Forward: the suffix array (bsc_suffix_sort), read to write the last
 // column (leaving out the end-of-text row, whose place is the primary index, as divbwt does)
-// over the array itself, and to note the rows of the sampled positions k * 2^shift. Inverse:
+// and to note the rows of the sampled positions k * 2^shift (bsc_bwt_column). Inverse:
 // one pass builds, for every sorted row, the row that follows it in the text together with
 // the row's byte (one uint32 each below 2^24 bytes); then one walk per sampled stretch, all
 // interleaved, writes the text straight into the block. Each walk must end where the next
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "bsclib/bsc_block_header_require.h"
+#include "bsclib/bsc_bwt_column.h"
 #include "bsclib/bsc_sort_rows.h"
 #include "bsclib/bsc_suffix_sort.h"
 #include "bsclib/libbsc.h"
@@ -107,24 +108,8 @@ int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows, int featur
         std::free(suffixes);
         return LIBBSC_NOT_ENOUGH_MEMORY;
     }
-    // The column overwrites the array from its start: byte o <= i + 1 lies in an entry already
-    // read.
-    unsigned char* column = reinterpret_cast<unsigned char*>(suffixes);
-    const int shift = sample_shift(n);
-    const saidx_t sampleMask = (saidx_t{1} << shift) - 1;
-    int primaryIndex = 0;
-    int o = 1;
-    for (int i = 0; i < n; ++i) {
-        const saidx_t s = suffixes[i];
-        if (s == 0) {
-            primaryIndex = i + 1;
-            continue;
-        }
-        if ((s & sampleMask) == 0) sampleRows[(s >> shift) - 1] = static_cast<uint32_t>(i + 1);
-        column[o++] = block[s - 1];
-    }
-    column[0] = block[n - 1];
-    std::memcpy(block, column, static_cast<size_t>(n));
+    const int primaryIndex = bsc_bwt_column(block, suffixes, n, sample_shift(n), sampleRows,
+                                            (features & LIBBSC_FEATURE_MULTITHREADING) != 0);
     std::free(suffixes);
     return primaryIndex;
 }

@@ -1,0 +1,35 @@
+// The column in two passes, so that threads can share both: first each suffix becomes the byte
+// before it (reading the block at random), then the bytes move to their rows (writing the block
+// in order). Only the end-of-text row, once found, shifts the rows after it by one.
+#include "bsclib/bsc_bwt_column.h"
+
+namespace {
+
+constexpr int kParallelMinimum = 1 << 16;
+
+}  // namespace
+
+int bsc_bwt_column(unsigned char* block, int32_t* suffixes, int n, int shift, uint32_t* sampleRows,
+                   bool parallel) {
+    parallel = parallel && n >= kParallelMinimum;
+    const int32_t sampleMask = (int32_t{1} << shift) - 1;
+    const unsigned char last = block[n - 1];
+    int primaryIndex = 0;
+#pragma omp parallel for schedule(static) if (parallel) reduction(max : primaryIndex)
+    for (int i = 0; i < n; ++i) {
+        const int32_t s = suffixes[i];
+        if (s == 0) {
+            primaryIndex = i + 1;
+            continue;
+        }
+        if ((s & sampleMask) == 0) sampleRows[(s >> shift) - 1] = static_cast<uint32_t>(i + 1);
+        suffixes[i] = block[s - 1];
+    }
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 0; i < n; ++i) {
+        if (i + 1 == primaryIndex) continue;
+        block[i + 1 < primaryIndex ? i + 1 : i] = static_cast<unsigned char>(suffixes[i]);
+    }
+    block[0] = last;
+    return primaryIndex;
+}
