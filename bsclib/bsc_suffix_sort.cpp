@@ -242,6 +242,12 @@ void place_bstar(const Sorter& s) {
 }
 
 void classify_and_bucket(Sorter* s) {
+    // The array is usually fresh memory: its pages are faulted in here by all threads at once
+    // rather than one by one at random by the bucketing below.
+    int32_t* SA = s->SA;
+    const int n = s->n;
+#pragma omp parallel for schedule(static) if (bss_parallel(n))
+    for (int i = 0; i < n; ++i) SA[i] = 0;
     const int count = s->chunkCount;
 #pragma omp parallel for schedule(static) if (count > 1) default(none) shared(s, count)
     for (int k = 0; k < count; ++k) classify_chunk(*s, &s->chunk[k]);
@@ -312,8 +318,9 @@ int bsc_suffix_sort_parallel(const unsigned char* T, int32_t* SA, int n) {
 }
 
 int bsc_suffix_sort(const unsigned char* T, int32_t* SA, int n, int features) {
-    const bool parallel = (features & LIBBSC_FEATURE_MULTITHREADING) != 0 && n >= kBscParallelSortMinimum &&
-                          omp_get_max_threads() > 1;
+    // Inside a parallel region that may not nest, a new team would have one thread only.
+    const bool threads = omp_get_max_threads() > 1 && omp_get_active_level() < omp_get_max_active_levels();
+    const bool parallel = (features & LIBBSC_FEATURE_MULTITHREADING) != 0 && n >= kBscParallelSortMinimum && threads;
     if (parallel || n == 0) return bsc_suffix_sort_parallel(T, SA, n);
     return divsufsort(T, SA, n) == 0 ? LIBBSC_NO_ERROR : LIBBSC_NOT_ENOUGH_MEMORY;
 }

@@ -15,8 +15,9 @@ constexpr int kBscParallelSortMinimum = 1 << 18;
 // LIBBSC_NO_ERROR or LIBBSC_NOT_ENOUGH_MEMORY.
 int bsc_suffix_sort_parallel(const unsigned char* T, int32_t* SA, int n);
 
-// The suffix array through the parallel sorter when the multithreading feature is on, more
-// than one thread is available and the block is long enough; through libdivsufsort otherwise.
+// The suffix array through the parallel sorter when the multithreading feature is on, a new
+// parallel region would have more than one thread and the block is long enough; through
+// libdivsufsort otherwise.
 int bsc_suffix_sort(const unsigned char* T, int32_t* SA, int n, int features);
 
 #endif
