@@ -71,31 +71,37 @@ void count_bytes(const unsigned char* T, int n, BssLayout* layout) {
     }
 }
 
-// Right to left through the chunk: types, counts and the B* bits.
+// Right to left through the chunk: types, counts and the B* bits. The chunk's own counters are
+// written once at the end: chunks lie side by side in memory.
 void classify_chunk(const Sorter& s, Chunk* ch) {
     const unsigned char* T = s.T;
-    const int firstWord = ch->lo / 64, endWord = word_count(ch->hi);
-    std::memset(s.bstarBits + firstWord, 0, sizeof(uint64_t) * static_cast<size_t>(endWord - firstWord));
-    bool nextB = ch->hi < s.n && is_b_suffix(T, s.n, ch->hi);
-    int nextC = ch->hi < s.n ? T[ch->hi] : -1;
-    ch->bstarCount = 0;
-    ch->firstBstar = s.n;
-    for (int i = ch->hi - 1; i >= ch->lo; --i) {
+    const BssLayout& layout = *s.layout;
+    int32_t* countB = ch->countB;
+    int32_t* bstar = ch->bstar;
+    uint64_t* bits = s.bstarBits;
+    const int lo = ch->lo, hi = ch->hi;
+    std::memset(bits + lo / 64, 0, sizeof(uint64_t) * static_cast<size_t>(word_count(hi) - lo / 64));
+    bool nextB = hi < s.n && is_b_suffix(T, s.n, hi);
+    int nextC = hi < s.n ? T[hi] : -1;
+    int bstarCount = 0, firstBstar = s.n;
+    for (int i = hi - 1; i >= lo; --i) {
         const int c = T[i];
         const bool b = c < nextC || (c == nextC && nextB);
         if (b) {
-            const int pair = bss_pair(*s.layout, c, nextC);
-            ++ch->countB[pair];
+            const int pair = bss_pair(layout, c, nextC);
+            ++countB[pair];
             if (!nextB) {
-                ++ch->bstar[pair];
-                s.bstarBits[i >> 6] |= uint64_t{1} << (i & 63);
-                ++ch->bstarCount;
-                ch->firstBstar = i;
+                ++bstar[pair];
+                bits[i >> 6] |= uint64_t{1} << (i & 63);
+                ++bstarCount;
+                firstBstar = i;
             }
         }
         nextB = b;
         nextC = c;
     }
+    ch->bstarCount = bstarCount;
+    ch->firstBstar = firstBstar;
 }
 
 // Bucket starts, B* slot starts, and each chunk's first write slot per pair. B pairs (c0, c1)
@@ -137,7 +143,7 @@ void lay_out(Sorter* s) {
 
 // Writes each B* position and its substring length to its pair bucket.
 void bucket_chunk(const Sorter& s, int k, int nextBstar, uint32_t* lengths) {
-    Chunk& ch = const_cast<Chunk&>(s.chunk[k]);
+    const Chunk& ch = s.chunk[k];
     int next = nextBstar;
     int rank = 0;
     for (int k2 = 0; k2 < k; ++k2) rank += s.chunk[k2].bstarCount;
@@ -163,8 +169,9 @@ inline int bstar_index(const Sorter& s, int p) {
     return s.bstarBefore[p >> 6] + __builtin_popcountll(below);
 }
 
-// From sorted substrings to the reduced problem: order[slot] = B* index (-1 for a run of one),
-// group[index] = the last slot of its run of equal substrings. Returns the number of runs.
+// From sorted substrings to the reduced problem: order[slot] = B* index, or minus the length of
+// a stretch of runs of one (sorted already), group[index] = the last slot of its run of equal
+// substrings. Returns the number of runs.
 int name_substrings(const Sorter& s) {
     const int m = s.m;
     uint32_t* order = reinterpret_cast<uint32_t*>(s.SA);
@@ -195,12 +202,13 @@ int name_substrings(const Sorter& s) {
     reduction(+ : runs)
     for (int k = 0; k < pieces; ++k) {
         int32_t last = tailEnd[k];
+        uint32_t sorted = 0;  // runs of one from i on, which the doubling stage skips at once
         for (int i = piece_lo(k + 1) - 1; i >= piece_lo(k); --i) {
             const uint32_t v = order[i] & ~kBssSameAsPrevious;
             group[v] = last;
             const bool runStart = !(order[i] & kBssSameAsPrevious);
-            // a run of one is sorted already: the doubling stage skips it
-            order[i] = runStart && last == i ? static_cast<uint32_t>(-1) : v;
+            sorted = runStart && last == i ? sorted + 1 : 0;
+            order[i] = sorted > 0 ? 0u - sorted : v;
             if (runStart) {
                 last = i - 1;
                 ++runs;

@@ -33,6 +33,7 @@ struct Pass {
     Induced* found;           // kChunk entries
     int32_t (*offset)[256];   // per thread: counts, then first slots
     int32_t* next;            // per target byte: the next slot to write
+    int parts;                // threads of the team
 };
 
 // The B pass scans bucket c0's B suffixes: j - 1 is a B suffix when T[j - 1] <= c0, and goes to
@@ -61,7 +62,7 @@ struct ALookup {
 };
 
 template <bool kDown>
-inline void write(const Pass& pass, int32_t* next, const Induced& x) {
+inline void place(const Pass& pass, int32_t* next, const Induced& x) {
     if (kDown) {
         pass.SA[--next[x.bucket]] = x.suffix;
     } else {
@@ -77,68 +78,78 @@ int scan_alone(const Pass& pass, int from, const int32_t* until, const Lookup& l
     for (; kDown ? i > *until : i < *until; kDown ? --i : ++i) {
         const int slot = kDown ? i - 1 : i;
         const Induced x = lookup(pass.SA[slot]);
-        if (x.bucket >= 0) write<kDown>(pass, pass.next, x);
+        if (x.bucket >= 0) place<kDown>(pass, pass.next, x);
     }
     return i;
 }
 
-// All threads of the team: the final slots [lo, hi), in scan order (right to left when kDown).
+// Part `part` of `parts` of a chunk of `size` slots from scan position `done` of [lo, hi): the
+// first half of a shared round (look up and count) or, writing, the second.
 template <bool kDown, class Lookup>
-void scan_shared(const Pass& pass, int lo, int hi, const Lookup& lookup) {
-    const int threads = omp_get_num_threads(), me = omp_get_thread_num();
-    for (int done = 0; done < hi - lo; done += kChunk) {
-        const int size = std::min(kChunk, hi - lo - done);
-        // part p covers scan positions [size * p / threads, size * (p + 1) / threads) of the chunk
-        const int first = static_cast<int>(int64_t{size} * me / threads);
-        const int last = static_cast<int>(int64_t{size} * (me + 1) / threads);
-        int32_t* count = pass.offset[me];
-        std::fill(count, count + 256, 0);
-        for (int k = first; k < last; ++k) {
-            const int slot = kDown ? hi - 1 - done - k : lo + done + k;
-            const Induced x = lookup(pass.SA[slot]);
-            pass.found[k] = x;
-            if (x.bucket >= 0) ++count[x.bucket];
-        }
-#pragma omp barrier
-#pragma omp single
-        for (int c = 0; c < 256; ++c) {
-            int32_t at = pass.next[c];
-            for (int p = 0; p < threads; ++p) {
-                const int32_t n = pass.offset[p][c];
-                pass.offset[p][c] = at;
-                at += kDown ? -n : n;
-            }
-            pass.next[c] = at;
-        }
+void scan_part(const Pass& pass, int lo, int hi, int done, int size, int part, int parts, const Lookup& lookup,
+               bool writing) {
+    const int first = static_cast<int>(int64_t{size} * part / parts);
+    const int last = static_cast<int>(int64_t{size} * (part + 1) / parts);
+    int32_t* count = pass.offset[part];
+    if (writing) {
         for (int k = first; k < last; ++k) {
             const Induced x = pass.found[k];
-            if (x.bucket >= 0) write<kDown>(pass, count, x);
+            if (x.bucket >= 0) place<kDown>(pass, count, x);
         }
-#pragma omp barrier
+        return;
+    }
+    std::fill(count, count + 256, 0);
+    for (int k = first; k < last; ++k) {
+        const int slot = kDown ? hi - 1 - done - k : lo + done + k;
+        const Induced x = lookup(pass.SA[slot]);
+        pass.found[k] = x;
+        if (x.bucket >= 0) ++count[x.bucket];
+    }
+}
+
+// The final slots [lo, hi) in scan order (right to left when kDown), by tasks of the team: the
+// parts look up and count, the counts become first slots in scan order, the parts write.
+template <bool kDown, class Lookup>
+void scan_shared(const Pass& pass, int lo, int hi, const Lookup& lookup) {
+    const int parts = pass.parts;
+    for (int done = 0; done < hi - lo; done += kChunk) {
+        const int size = std::min(kChunk, hi - lo - done);
+        for (const bool writing : {false, true}) {
+            for (int part = 0; part < parts; ++part) {
+#pragma omp task default(none) firstprivate(lo, hi, done, size, part, parts, writing) shared(pass, lookup)
+                scan_part<kDown>(pass, lo, hi, done, size, part, parts, lookup, writing);
+            }
+#pragma omp taskwait
+            if (writing) continue;
+            for (int c = 0; c < 256; ++c) {
+                int32_t at = pass.next[c];
+                for (int part = 0; part < parts; ++part) {
+                    const int32_t n = pass.offset[part][c];
+                    pass.offset[part][c] = at;
+                    at += kDown ? -n : n;
+                }
+                pass.next[c] = at;
+            }
+        }
     }
 }
 
 // Scans a bucket's stretch whose slots from `from` on (in scan order) are final, round after
 // round until `stop` (the stretch's end in scan order); *filled is where the slots filled so far
-// end, and grows with the rounds.
+// end, and grows with the rounds. One thread runs this; long rounds become tasks of its team.
 template <bool kDown, class Lookup>
 void scan_rounds(const Pass& pass, int from, int stop, const int32_t* filled, const Lookup& lookup) {
-    const bool shared = omp_get_num_threads() > 1;
     while (kDown ? from > stop : from < stop) {
         const int end = *filled;
-#pragma omp barrier
-        // every thread has read the end before any writes it
         const int length = kDown ? from - end : end - from;
         if (length <= 0) break;  // cannot happen: every slot is filled before it is scanned
-        if (!shared || length < kSharedMinimum) {
-#pragma omp single
+        if (pass.parts == 1 || length < kSharedMinimum) {
+            // on until the bucket stops refilling, which is the stretch's end
             scan_alone<kDown>(pass, from, filled, lookup);
-            // the one thread went on until the bucket stopped refilling, which is its end
-            from = stop;
-        } else {
-            scan_shared<kDown>(pass, kDown ? end : from, kDown ? from : end, lookup);
-            from = end;
+            return;
         }
+        scan_shared<kDown>(pass, kDown ? end : from, kDown ? from : end, lookup);
+        from = end;
     }
 }
 
@@ -148,7 +159,6 @@ void induce_b(const BssLayout& layout, Pass& pass, int32_t* next) {
         const int c0 = layout.symbol[j0];
         const int lo = layout.bStart[c0], hi = layout.charStart[c0 + 1];
         if (lo == hi) continue;
-#pragma omp single
         for (int j1 = 0; j1 <= j0; ++j1) {
             const int pair = j1 * symbols + j0;
             next[layout.symbol[j1]] = layout.pairStart[pair] + layout.pairCountB[pair];
@@ -183,14 +193,22 @@ bool bss_induce(const unsigned char* T, int32_t* SA, int n, const BssLayout& lay
         return false;
     }
     int32_t next[256];
-    Pass pass{T, SA, found, offset, next};
+    Pass pass{T, SA, found, offset, next, threads};
 #pragma omp parallel num_threads(threads) if (threads > 1)
-    induce_b(layout, pass, next);
+#pragma omp single
+    {
+        pass.parts = omp_get_num_threads();
+        induce_b(layout, pass, next);
+    }
 
     for (int c = 0; c < 256; ++c) next[c] = layout.charStart[c];
     SA[next[T[n - 1]]++] = n - 1;  // the shortest suffix comes first in its bucket
 #pragma omp parallel num_threads(threads) if (threads > 1)
-    induce_a(layout, pass, next);
+#pragma omp single
+    {
+        pass.parts = omp_get_num_threads();
+        induce_a(layout, pass, next);
+    }
     std::free(found);
     std::free(offset);
     return true;

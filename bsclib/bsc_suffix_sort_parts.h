@@ -48,8 +48,8 @@ void bss_sort_substrings(const unsigned char* T, int n, int32_t* positions, uint
                          const int32_t* bucketStart, int buckets);
 
 // Prefix doubling on the string of substring names (Larsson and Sadakane). order[0..m) lists
-// the B* indexes grouped by name (-1, meaning sorted, for a name of one), and group[k] is the
-// last slot of k's group. Afterwards
+// the B* indexes grouped by name (a stretch of names of one, sorted already, may hold minus
+// its length on its first slot instead), and group[k] is the last slot of k's group. Afterwards
 // group[k] is the rank of B* suffix k; order is left undefined.
 void bss_sort_reduced(int32_t* order, int32_t* group, int m);
 

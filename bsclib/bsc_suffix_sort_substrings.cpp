@@ -1,4 +1,4 @@
-// Sorting the B* substrings: multikey quicksort, four bytes a step, each pair bucket and each
+// Sorting the B* substrings: multikey quicksort, seven bytes a step, each pair bucket and each
 // large part an OpenMP task of its own. A part that splits badly too often is heap-sorted, so
 // no input costs more than O(k log k) comparisons per depth. A substring's total length is
 // bounded by the distance to the next B* position, so the depths sum to O(n).
@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kInsertionMax = 16;
 constexpr int kTaskMin = 1 << 13;
-constexpr int kFullCode = 9;
+constexpr int kCacheMax = 1 << 16;
+constexpr int kKeyBytes = 7;
+constexpr int kFullCode = 15;
 constexpr int kRawDepth = 64;
 
 struct Substrings {
@@ -22,23 +24,27 @@ struct Substrings {
     uint32_t* len;
 };
 
-// Four symbols from depth d of the substring at p: its bytes, zero past its end, then a code
+// Seven symbols from depth d of the substring at p: its bytes, zero past its end, then a code
 // that tells how many belong to it: 2v + 1 for v bytes and the end (an end sorts below every
-// byte), 2v for the end of the text (below every other end), kFullCode for four bytes. Past
+// byte), 2v for the end of the text (below every other end), kFullCode for seven bytes. Past
 // the substring (raw keys) only the end of the text ends it.
 inline uint64_t key_at(const Substrings& s, int32_t p, uint32_t len, int d, bool raw) {
     const int64_t rest = int64_t{s.n} - p;
     const bool last = raw || len > rest;
     const int64_t avail = (last ? rest : int64_t{len}) - d;
-    if (avail >= 4) {
-        uint32_t w;
-        std::memcpy(&w, s.T + p + d, 4);
-        return uint64_t{__builtin_bswap32(w)} << 4 | kFullCode;
+    uint64_t w = 0;
+    if (avail >= kKeyBytes) {
+        if (rest - d >= 8) {
+            std::memcpy(&w, s.T + p + d, 8);
+            w = __builtin_bswap64(w) >> 8;
+        } else {
+            for (int t = 0; t < kKeyBytes; ++t) w = w << 8 | s.T[p + d + t];
+        }
+        return w << 4 | kFullCode;
     }
     const int v = avail > 0 ? static_cast<int>(avail) : 0;
-    uint32_t w = 0;
-    for (int t = 0; t < v; ++t) w |= uint32_t{s.T[p + d + t]} << (24 - 8 * t);
-    return uint64_t{w} << 4 | static_cast<uint64_t>(2 * v + (last ? 0 : 1));
+    for (int t = 0; t < v; ++t) w |= uint64_t{s.T[p + d + t]} << (8 * (kKeyBytes - 1 - t));
+    return w << 4 | static_cast<uint64_t>(2 * v + (last ? 0 : 1));
 }
 
 inline uint64_t key_of(const Substrings& s, int i, int d, bool raw) { return key_at(s, s.pos[i], s.len[i], d, raw); }
@@ -49,7 +55,7 @@ inline uint64_t key_of(const Substrings& s, int i, int d, bool raw) { return key
 // moves d and raw on to it.
 inline bool go_deeper(uint64_t key, int* d, bool* raw) {
     if ((key & 15) == kFullCode) {
-        *d += 4;
+        *d += kKeyBytes;
         return !*raw || *d < kRawDepth;
     }
     if ((key & 1) == 0 || *raw || *d >= kRawDepth) return false;
@@ -118,13 +124,14 @@ inline uint64_t median3(uint64_t a, uint64_t b, uint64_t c) {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
-uint64_t choose_pivot(const Substrings& s, int lo, int hi, int d, bool raw) {
+template <class Key>
+uint64_t choose_pivot(const Key& key, int lo, int hi) {
     const int size = hi - lo, mid = lo + size / 2;
-    if (size < 512) return median3(key_of(s, lo, d, raw), key_of(s, mid, d, raw), key_of(s, hi - 1, d, raw));
+    if (size < 512) return median3(key(lo), key(mid), key(hi - 1));
     const int step = size / 8;
-    return median3(median3(key_of(s, lo, d, raw), key_of(s, lo + step, d, raw), key_of(s, lo + 2 * step, d, raw)),
-                   median3(key_of(s, mid - step, d, raw), key_of(s, mid, d, raw), key_of(s, mid + step, d, raw)),
-                   median3(key_of(s, hi - 1 - 2 * step, d, raw), key_of(s, hi - 1 - step, d, raw), key_of(s, hi - 1, d, raw)));
+    return median3(median3(key(lo), key(lo + step), key(lo + 2 * step)),
+                   median3(key(mid - step), key(mid), key(mid + step)),
+                   median3(key(hi - 1 - 2 * step), key(hi - 1 - step), key(hi - 1)));
 }
 
 int split_budget(int size) {
@@ -136,6 +143,7 @@ int split_budget(int size) {
 struct Part {
     int lo, hi, depth, budget;
     bool raw;
+    bool keysKept;  // the keys at this depth are in the task's cache
 };
 
 void sort_parts(Substrings s, Part first);
@@ -150,10 +158,15 @@ void defer(const Substrings& s, const Part& part, std::vector<Part>* stack) {
     sort_parts(s, part);
 }
 
+// A part of at most kCacheMax slots keeps every slot's current key beside it, so that the
+// splits below it read the text only when they go deeper: the stack is last in, first out, so
+// all parts inside such a part come before any outside it.
 void sort_parts(Substrings s, Part first) {
     std::vector<Part> stack{first};
+    std::vector<uint64_t> cache;
+    int cacheLo = 0, cacheHi = 0;  // the slots whose keys are cached
     while (!stack.empty()) {
-        const Part r = stack.back();
+        Part r = stack.back();
         stack.pop_back();
         const int size = r.hi - r.lo;
         if (size < 2) continue;
@@ -165,14 +178,30 @@ void sort_parts(Substrings s, Part first) {
             heap_sort(s, r.lo, r.hi, r.depth, r.raw);
             continue;
         }
-        const uint64_t pivot = choose_pivot(s, r.lo, r.hi, r.depth, r.raw);
+        bool cached = r.lo >= cacheLo && r.hi <= cacheHi;
+        if (!cached && size <= kCacheMax) {
+            cacheLo = r.lo;
+            cacheHi = r.hi;
+            cache.resize(static_cast<size_t>(size));
+            cached = true;
+            r.keysKept = false;
+        }
+        if (cached && !r.keysKept) {
+            for (int i = r.lo; i < r.hi; ++i) cache[i - cacheLo] = key_of(s, i, r.depth, r.raw);
+        }
+        auto key = [&](int i) { return cached ? cache[i - cacheLo] : key_of(s, i, r.depth, r.raw); };
+        auto swap = [&](int i, int j) {
+            swap_slots(s, i, j);
+            if (cached) std::swap(cache[i - cacheLo], cache[j - cacheLo]);
+        };
+        const uint64_t pivot = choose_pivot(key, r.lo, r.hi);
         int lt = r.lo, gt = r.hi, i = r.lo;
         while (i < gt) {
-            const uint64_t k = key_of(s, i, r.depth, r.raw);
+            const uint64_t k = key(i);
             if (k < pivot) {
-                swap_slots(s, lt++, i++);
+                swap(lt++, i++);
             } else if (k > pivot) {
-                swap_slots(s, i, --gt);
+                swap(i, --gt);
             } else {
                 ++i;
             }
@@ -180,12 +209,12 @@ void sort_parts(Substrings s, Part first) {
         int depth = r.depth;
         bool raw = r.raw;
         if (go_deeper(pivot, &depth, &raw)) {
-            defer(s, Part{lt, gt, depth, split_budget(gt - lt), raw}, &stack);
+            defer(s, Part{lt, gt, depth, split_budget(gt - lt), raw, false}, &stack);
         } else {
             for (int j = lt + 1; j < gt; ++j) s.len[j] |= kBssSameAsPrevious;
         }
-        defer(s, Part{r.lo, lt, r.depth, r.budget - 1, r.raw}, &stack);
-        defer(s, Part{gt, r.hi, r.depth, r.budget - 1, r.raw}, &stack);
+        defer(s, Part{r.lo, lt, r.depth, r.budget - 1, r.raw, cached}, &stack);
+        defer(s, Part{gt, r.hi, r.depth, r.budget - 1, r.raw, cached}, &stack);
     }
 }
 
@@ -206,7 +235,7 @@ void bss_sort_substrings(const unsigned char* T, int n, int32_t* positions, uint
 #pragma omp single
     {
         for (const int b : large) {
-            const Part part{bucketStart[b], bucketStart[b + 1], 2, split_budget(bucketStart[b + 1] - bucketStart[b]), false};
+            const Part part{bucketStart[b], bucketStart[b + 1], 2, split_budget(bucketStart[b + 1] - bucketStart[b]), false, false};
 #pragma omp task default(none) firstprivate(s, part)
             sort_parts(s, part);
         }
@@ -220,7 +249,7 @@ void bss_sort_substrings(const unsigned char* T, int n, int32_t* positions, uint
 #pragma omp task default(none) firstprivate(s, first, last) shared(bucketStart)
             for (int b = first; b < last; ++b) {
                 const int size = bucketStart[b + 1] - bucketStart[b];
-                if (size >= 2 && size < kTaskMin) sort_parts(s, Part{bucketStart[b], bucketStart[b + 1], 2, split_budget(size), false});
+                if (size >= 2 && size < kTaskMin) sort_parts(s, Part{bucketStart[b], bucketStart[b + 1], 2, split_budget(size), false, false});
             }
             first = last;
         }
