@@ -13,9 +13,10 @@ namespace {
 constexpr int kInsertionMax = 16;
 constexpr int kTaskMin = 1 << 13;
 constexpr int kCacheMax = 1 << 16;
+constexpr int kPrefetch = 16;  // slots ahead whose text is fetched while keys are read
 constexpr int kKeyBytes = 7;
 constexpr int kFullCode = 15;
-constexpr int kRawDepth = 64;
+constexpr int kRawDepth = 128;
 
 struct Substrings {
     const unsigned char* T;
@@ -187,7 +188,10 @@ void sort_parts(Substrings s, Part first) {
             r.keysKept = false;
         }
         if (cached && !r.keysKept) {
-            for (int i = r.lo; i < r.hi; ++i) cache[i - cacheLo] = key_of(s, i, r.depth, r.raw);
+            for (int i = r.lo; i < r.hi; ++i) {
+                if (i + kPrefetch < r.hi) __builtin_prefetch(s.T + s.pos[i + kPrefetch] + r.depth);
+                cache[i - cacheLo] = key_of(s, i, r.depth, r.raw);
+            }
         }
         auto key = [&](int i) { return cached ? cache[i - cacheLo] : key_of(s, i, r.depth, r.raw); };
         auto swap = [&](int i, int j) {
@@ -197,6 +201,7 @@ void sort_parts(Substrings s, Part first) {
         const uint64_t pivot = choose_pivot(key, r.lo, r.hi);
         int lt = r.lo, gt = r.hi, i = r.lo;
         while (i < gt) {
+            if (!cached && i + kPrefetch < gt) __builtin_prefetch(s.T + s.pos[i + kPrefetch] + r.depth);
             const uint64_t k = key(i);
             if (k < pivot) {
                 swap(lt++, i++);
