@@ -22,6 +22,8 @@ namespace {
 // bitmap, and few, since each keeps two tables of bucket counts.
 constexpr int kMaxChunks = 8;
 constexpr int kChunkMinimum = 1 << 20;
+// sort_suffixes' answer for a text it hands over to libdivsufsort.
+constexpr int kPeriodic = 1;
 // Slices of the sorted substrings named in parallel.
 constexpr int kMaxPieces = 64;
 
@@ -271,11 +273,13 @@ void classify_and_bucket(Sorter* s) {
     for (int k = 0; k < count; ++k) bucket_chunk(*s, k, nextBstar[k], lengths);
 }
 
+// LIBBSC_NO_ERROR, LIBBSC_NOT_ENOUGH_MEMORY, or kPeriodic when the names repeat in periods too
+// long for doubling.
 int sort_suffixes(Sorter* s) {
     classify_and_bucket(s);
     if (s->m > 0) {
         bss_sort_substrings(s->T, s->n, s->SA, reinterpret_cast<uint32_t*>(s->SA + s->m), s->bucketStart, s->buckets);
-        if (name_substrings(*s) < s->m) bss_sort_reduced(s->SA, s->SA + s->m, s->m);
+        if (name_substrings(*s) < s->m && !bss_sort_reduced(s->SA, s->SA + s->m, s->m)) return kPeriodic;
         order_bstar(*s);
     }
     place_bstar(*s);
@@ -322,6 +326,8 @@ int bsc_suffix_sort_parallel(const unsigned char* T, int32_t* SA, int n) {
     std::free(pairTables);
     std::free(s.bstarBits);
     std::free(s.bstarBefore);
+    // Long periods: libdivsufsort's sort of tandem repeats handles them far better.
+    if (result == kPeriodic) result = divsufsort(T, SA, n) == 0 ? LIBBSC_NO_ERROR : LIBBSC_NOT_ENOUGH_MEMORY;
     return result;
 }
 

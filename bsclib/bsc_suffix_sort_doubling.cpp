@@ -3,7 +3,8 @@
 // doubles. A group is named by its last slot, and sorted stretches of order are skipped through
 // a negative length on their first slot. Groups are taken in batches: the threads first sort
 // the batch's groups (reading group numbers only), then renumber them, so no thread reads a
-// number another is writing. O(m log m) in all.
+// number another is writing. O(m log m) in all; a text whose names repeat in long periods is
+// handed back instead (see kLargestGroup).
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -12,9 +13,12 @@
 
 namespace {
 
-constexpr int kBatchSlots = 1 << 16;
+constexpr int kBatchSlots = 1 << 20;
 constexpr uint32_t kSubgroupEnd = 0x80000000u;
 constexpr int kInsertionMax = 16;
+// A group this large (or an eighth of all names) is a long periodic stretch: each round would
+// sort it again on one thread, some twenty times over.
+constexpr int kLargestGroup = 1 << 16;
 
 struct Span {
     int lo, hi;
@@ -137,8 +141,9 @@ void process_batch(int32_t* order, int32_t* group, int h, const std::vector<Span
 
 }  // namespace
 
-void bss_sort_reduced(int32_t* order, int32_t* group, int m) {
+bool bss_sort_reduced(int32_t* order, int32_t* group, int m) {
     std::vector<Span> batch;
+    const int largest = std::max(kLargestGroup, m / 8);
     for (int h = 1;; h *= 2) {
         bool unsorted = false;
         int sortedFrom = -1;  // first slot of the sorted stretch being passed
@@ -153,6 +158,7 @@ void bss_sort_reduced(int32_t* order, int32_t* group, int m) {
             if (sortedFrom >= 0) order[sortedFrom] = -(s - sortedFrom);
             sortedFrom = -1;
             const int end = group[v] + 1;
+            if (h == 1 && end - s > largest) return false;
             batch.push_back({s, end});
             batchSlots += end - s;
             unsorted = true;
@@ -166,6 +172,6 @@ void bss_sort_reduced(int32_t* order, int32_t* group, int m) {
         if (sortedFrom >= 0) order[sortedFrom] = -(m - sortedFrom);
         if (!batch.empty()) process_batch(order, group, h, batch, bss_parallel(m));
         batch.clear();
-        if (!unsorted) return;
+        if (!unsorted) return true;
     }
 }

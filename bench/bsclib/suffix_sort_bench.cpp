@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,7 @@ Bytes generated(size_t n, const std::function<unsigned char(size_t)>& byte) {
 
 // Inputs that defeat the usual shortcuts: runs, short and long periods, no structure at all.
 std::vector<Input> hard_inputs(const Bytes& text) {
-    uint32_t seed = 1;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    std::mt19937 next(1);
     const Bytes randomBytes = generated(kBlockSize, [&](size_t) { return static_cast<unsigned char>(next()); });
     const Bytes randomBits = generated(kBlockSize, [&](size_t) { return static_cast<unsigned char>('a' + (next() & 1)); });
     const size_t unit = std::min<size_t>(text.size(), 1 << 20);
