@@ -251,7 +251,15 @@ void place_bstar(const Sorter& s) {
     }
 }
 
-void classify_and_bucket(Sorter* s) {
+// The chunks' count tables live only while the B* suffixes are put in their buckets.
+bool classify_and_bucket(Sorter* s) {
+    const size_t pairs = static_cast<size_t>(bss_pairs(*s->layout));
+    int32_t* counts = static_cast<int32_t*>(std::calloc(pairs * 2 * static_cast<size_t>(s->chunkCount), sizeof(int32_t)));
+    if (counts == nullptr) return false;
+    for (int k = 0; k < s->chunkCount; ++k) {
+        s->chunk[k].bstar = counts + static_cast<size_t>(2 * k) * pairs;
+        s->chunk[k].countB = s->chunk[k].bstar + pairs;
+    }
     // The array is usually fresh memory: its pages are faulted in here by all threads at once
     // rather than one by one at random by the bucketing below.
     int32_t* SA = s->SA;
@@ -271,12 +279,14 @@ void classify_and_bucket(Sorter* s) {
     uint32_t* lengths = reinterpret_cast<uint32_t*>(s->SA + s->m);
 #pragma omp parallel for schedule(static) if (count > 1) default(none) shared(s, count, nextBstar, lengths)
     for (int k = 0; k < count; ++k) bucket_chunk(*s, k, nextBstar[k], lengths);
+    std::free(counts);
+    return true;
 }
 
 // LIBBSC_NO_ERROR, LIBBSC_NOT_ENOUGH_MEMORY, or kPeriodic when the names repeat in periods too
 // long for doubling.
 int sort_suffixes(Sorter* s) {
-    classify_and_bucket(s);
+    if (!classify_and_bucket(s)) return LIBBSC_NOT_ENOUGH_MEMORY;
     if (s->m > 0) {
         bss_sort_substrings(s->T, s->n, s->SA, reinterpret_cast<uint32_t*>(s->SA + s->m), s->bucketStart, s->buckets);
         if (name_substrings(*s) < s->m && !bss_sort_reduced(s->SA, s->SA + s->m, s->m)) return kPeriodic;
@@ -303,12 +313,11 @@ int bsc_suffix_sort_parallel(const unsigned char* T, int32_t* SA, int n) {
     s.layout = &layout;
     s.chunkCount = std::max(1, std::min({kMaxChunks, omp_get_max_threads(), n / kChunkMinimum}));
     const int words = word_count(n);
-    int32_t* counts = static_cast<int32_t*>(std::calloc(pairs * 2 * static_cast<size_t>(s.chunkCount), sizeof(int32_t)));
     int32_t* pairTables = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (4 * pairs + 1)));
     s.bstarBits = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * static_cast<size_t>(words)));
     s.bstarBefore = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(words)));
     int result = LIBBSC_NOT_ENOUGH_MEMORY;
-    if (counts != nullptr && pairTables != nullptr && s.bstarBits != nullptr && s.bstarBefore != nullptr) {
+    if (pairTables != nullptr && s.bstarBits != nullptr && s.bstarBefore != nullptr) {
         layout.pairStart = pairTables;
         layout.pairCountB = pairTables + pairs;
         s.bucketPair = pairTables + 2 * pairs;
@@ -317,12 +326,9 @@ int bsc_suffix_sort_parallel(const unsigned char* T, int32_t* SA, int n) {
             Chunk& ch = s.chunk[k];
             ch.lo = static_cast<int>(int64_t{words} * k / s.chunkCount) * 64;
             ch.hi = std::min(n, static_cast<int>(int64_t{words} * (k + 1) / s.chunkCount) * 64);
-            ch.bstar = counts + static_cast<size_t>(2 * k) * pairs;
-            ch.countB = ch.bstar + pairs;
         }
         result = sort_suffixes(&s);
     }
-    std::free(counts);
     std::free(pairTables);
     std::free(s.bstarBits);
     std::free(s.bstarBefore);

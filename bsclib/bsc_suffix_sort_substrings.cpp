@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kInsertionMax = 16;
 constexpr int kTaskMin = 1 << 13;
-constexpr int kCacheMax = 1 << 16;
+constexpr int kCacheMax = 1 << 15;
 constexpr int kPrefetch = 16;  // slots ahead whose text is fetched while keys are read
 constexpr int kKeyBytes = 7;
 constexpr int kFullCode = 15;
