@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kParallelMinimum = 1 << 16;
+constexpr int kAhead = 16;  // suffixes ahead whose byte is fetched while one is read
 
 }  // namespace
 
@@ -17,6 +18,7 @@ int bsc_bwt_column(unsigned char* block, int32_t* suffixes, int n, int shift, ui
     int primaryIndex = 0;
 #pragma omp parallel for schedule(static) if (parallel) reduction(max : primaryIndex)
     for (int i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(block + suffixes[i + kAhead] - 1);
         const int32_t s = suffixes[i];
         if (s == 0) {
             primaryIndex = i + 1;

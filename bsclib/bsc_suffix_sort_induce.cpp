@@ -20,6 +20,7 @@ constexpr int kChunk = 1 << 17;         // slots looked up before writing
 constexpr int kSharedMinimum = 1 << 13;  // shorter rounds stay on one thread
 constexpr int kMaxThreads = 256;
 constexpr int kNothing = -1;
+constexpr int kAhead = 16;  // slots ahead whose text is fetched while one is looked up
 
 // A suffix to write, and the target bucket's counter.
 struct Induced {
@@ -77,6 +78,8 @@ int scan_alone(const Pass& pass, int from, const int32_t* until, const Lookup& l
     int i = from;
     for (; kDown ? i > *until : i < *until; kDown ? --i : ++i) {
         const int slot = kDown ? i - 1 : i;
+        const int ahead = kDown ? slot - kAhead : slot + kAhead;
+        if (kDown ? ahead > *until : ahead < *until) __builtin_prefetch(pass.T + pass.SA[ahead] - 1);
         const Induced x = lookup(pass.SA[slot]);
         if (x.bucket >= 0) place<kDown>(pass, pass.next, x);
     }
@@ -101,6 +104,7 @@ void scan_part(const Pass& pass, int lo, int hi, int done, int size, int part, i
     std::fill(count, count + 256, 0);
     for (int k = first; k < last; ++k) {
         const int slot = kDown ? hi - 1 - done - k : lo + done + k;
+        if (k + kAhead < last) __builtin_prefetch(pass.T + pass.SA[kDown ? slot - kAhead : slot + kAhead] - 1);
         const Induced x = lookup(pass.SA[slot]);
         pass.found[k] = x;
         if (x.bucket >= 0) ++count[x.bucket];
