@@ -3,6 +3,8 @@
 // in order). Only the end-of-text row, once found, shifts the rows after it by one.
 #include "bsclib/bsc_bwt_column.h"
 
+#include <omp.h>
+
 namespace {
 
 constexpr int kParallelMinimum = 1 << 16;
@@ -16,16 +18,21 @@ int bsc_bwt_column(unsigned char* block, int32_t* suffixes, int n, int shift, ui
     const int32_t sampleMask = (int32_t{1} << shift) - 1;
     const unsigned char last = block[n - 1];
     int primaryIndex = 0;
-#pragma omp parallel for schedule(static) if (parallel) reduction(max : primaryIndex)
-    for (int i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(block + suffixes[i + kAhead] - 1);
-        const int32_t s = suffixes[i];
-        if (s == 0) {
-            primaryIndex = i + 1;
-            continue;
+#pragma omp parallel if (parallel) reduction(max : primaryIndex)
+    {
+        // each thread its own stretch, so that the suffixes read ahead are still suffixes
+        const int parts = omp_get_num_threads(), part = omp_get_thread_num();
+        const int lo = static_cast<int>(int64_t{n} * part / parts), hi = static_cast<int>(int64_t{n} * (part + 1) / parts);
+        for (int i = lo; i < hi; ++i) {
+            if (i + kAhead < hi) __builtin_prefetch(block + suffixes[i + kAhead] - 1);
+            const int32_t s = suffixes[i];
+            if (s == 0) {
+                primaryIndex = i + 1;
+                continue;
+            }
+            if ((s & sampleMask) == 0) sampleRows[(s >> shift) - 1] = static_cast<uint32_t>(i + 1);
+            suffixes[i] = block[s - 1];
         }
-        if ((s & sampleMask) == 0) sampleRows[(s >> shift) - 1] = static_cast<uint32_t>(i + 1);
-        suffixes[i] = block[s - 1];
     }
 #pragma omp parallel for schedule(static) if (parallel)
     for (int i = 0; i < n; ++i) {
