@@ -24,6 +24,7 @@ constexpr int kMaxChunks = 8;
 constexpr int kChunkMinimum = 1 << 20;
 // sort_suffixes' answer for a text it hands over to libdivsufsort.
 constexpr int kPeriodic = 1;
+constexpr int kManyNames = 1 << 16;
 // Slices of the sorted substrings named in parallel.
 constexpr int kMaxPieces = 64;
 
@@ -283,13 +284,21 @@ bool classify_and_bucket(Sorter* s) {
     return true;
 }
 
+// Most B* suffixes share their name with others, and the names are too many to list: the
+// text is mostly copies of long stretches of itself, which doubling would go over some twenty
+// times, scanning all names each time.
+bool mostly_copies(int names, int m) { return names < m / 2 && names > std::max(kManyNames, m / 32); }
+
 // LIBBSC_NO_ERROR, LIBBSC_NOT_ENOUGH_MEMORY, or kPeriodic when the names repeat in periods too
 // long for doubling.
 int sort_suffixes(Sorter* s) {
     if (!classify_and_bucket(s)) return LIBBSC_NOT_ENOUGH_MEMORY;
     if (s->m > 0) {
         bss_sort_substrings(s->T, s->n, s->SA, reinterpret_cast<uint32_t*>(s->SA + s->m), s->bucketStart, s->buckets);
-        if (name_substrings(*s) < s->m && !bss_sort_reduced(s->SA, s->SA + s->m, s->m)) return kPeriodic;
+        const int names = name_substrings(*s);
+        if (names < s->m && (mostly_copies(names, s->m) || !bss_sort_reduced(s->SA, s->SA + s->m, s->m))) {
+            return kPeriodic;
+        }
         order_bstar(*s);
     }
     place_bstar(*s);

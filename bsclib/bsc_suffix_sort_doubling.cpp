@@ -19,6 +19,8 @@ constexpr int kInsertionMax = 16;
 // A group this large (or an eighth of all names) is a long periodic stretch: each round would
 // sort it again on one thread, some twenty times over.
 constexpr int kLargestGroup = 1 << 16;
+// Unsorted groups listed between rounds rather than found by a scan, at least.
+constexpr size_t kListed = 1 << 16;
 
 struct Span {
     int lo, hi;
@@ -127,51 +129,105 @@ void renumber_group(int32_t* order, int32_t* group, Span span) {
     }
 }
 
-void process_batch(int32_t* order, int32_t* group, int h, const std::vector<Span>& spans, bool parallel) {
+// The unsorted groups for the next round, as long as they are at most cap.
+struct Listing {
+    std::vector<Span> spans;
+    size_t cap;
+    bool full;
+};
+
+// The groups of two or more that a renumbered span split into.
+void list_subgroups(const int32_t* order, const int32_t* group, Span span, std::vector<Span>* out, size_t cap) {
+    for (int i = span.lo; i < span.hi && out->size() <= cap;) {
+        const int end = group[order[i]] + 1;
+        if (end - i > 1) out->push_back({i, end});
+        i = end;
+    }
+}
+
+// Splits the spans' groups and lists the groups they split into (in any order: groups are
+// independent).
+void process_batch(int32_t* order, int32_t* group, int h, const std::vector<Span>& spans, bool parallel,
+                   Listing* next) {
     const Doubling g{order, group, h};
     const int count = static_cast<int>(spans.size());
-#pragma omp parallel if (parallel) default(none) shared(g, spans, order, group, count)
+#pragma omp parallel if (parallel) default(none) shared(g, spans, order, group, count, next)
     {
 #pragma omp for schedule(dynamic, 1)
         for (int j = 0; j < count; ++j) split_group(g, spans[j]);
+        std::vector<Span> mine;
 #pragma omp for schedule(dynamic, 16)
-        for (int j = 0; j < count; ++j) renumber_group(order, group, spans[j]);
+        for (int j = 0; j < count; ++j) {
+            renumber_group(order, group, spans[j]);
+            if (!next->full) list_subgroups(order, group, spans[j], &mine, next->cap);
+        }
+#pragma omp critical
+        {
+            if (next->full || next->spans.size() + mine.size() > next->cap) {
+                next->full = true;
+                std::vector<Span>().swap(next->spans);
+            } else {
+                next->spans.insert(next->spans.end(), mine.begin(), mine.end());
+            }
+        }
     }
+}
+
+// One round by scanning the whole order for unsorted groups (merging sorted stretches into
+// skip lengths on the way), in batches. Returns false for a group too large for doubling (in
+// the first round); *unsorted tells whether any group was left.
+bool scan_round(int32_t* order, int32_t* group, int m, int h, Listing* next, bool* unsorted) {
+    std::vector<Span> batch;
+    const int largest = std::max(kLargestGroup, m / 8);
+    *unsorted = false;
+    int sortedFrom = -1;  // first slot of the sorted stretch being passed
+    int batchSlots = 0;
+    for (int s = 0; s < m;) {
+        const int32_t v = order[s];
+        if (v < 0 || group[v] == s) {
+            if (sortedFrom < 0) sortedFrom = s;
+            s += v < 0 ? -v : 1;
+            continue;
+        }
+        if (sortedFrom >= 0) order[sortedFrom] = -(s - sortedFrom);
+        sortedFrom = -1;
+        const int end = group[v] + 1;
+        if (h == 1 && end - s > largest) return false;
+        batch.push_back({s, end});
+        batchSlots += end - s;
+        *unsorted = true;
+        s = end;
+        if (batchSlots >= kBatchSlots) {
+            process_batch(order, group, h, batch, bss_parallel(m), next);
+            batch.clear();
+            batchSlots = 0;
+        }
+    }
+    if (sortedFrom >= 0) order[sortedFrom] = -(m - sortedFrom);
+    if (!batch.empty()) process_batch(order, group, h, batch, bss_parallel(m), next);
+    return true;
 }
 
 }  // namespace
 
+// Rounds scan the order until the unsorted groups are few enough to list (at most kListed or
+// m / 32 of them); from then on each round splits the listed groups and lists what is left.
 bool bss_sort_reduced(int32_t* order, int32_t* group, int m) {
-    std::vector<Span> batch;
-    const int largest = std::max(kLargestGroup, m / 8);
+    Listing next{{}, std::max<size_t>(kListed, static_cast<size_t>(m) / 32), false};
+    std::vector<Span> spans;
+    bool listed = false;
     for (int h = 1;; h *= 2) {
-        bool unsorted = false;
-        int sortedFrom = -1;  // first slot of the sorted stretch being passed
-        int batchSlots = 0;
-        for (int s = 0; s < m;) {
-            const int32_t v = order[s];
-            if (v < 0 || group[v] == s) {
-                if (sortedFrom < 0) sortedFrom = s;
-                s += v < 0 ? -v : 1;
-                continue;
-            }
-            if (sortedFrom >= 0) order[sortedFrom] = -(s - sortedFrom);
-            sortedFrom = -1;
-            const int end = group[v] + 1;
-            if (h == 1 && end - s > largest) return false;
-            batch.push_back({s, end});
-            batchSlots += end - s;
-            unsorted = true;
-            s = end;
-            if (batchSlots >= kBatchSlots) {
-                process_batch(order, group, h, batch, bss_parallel(m));
-                batch.clear();
-                batchSlots = 0;
-            }
+        next.spans.clear();
+        next.full = false;
+        if (listed) {
+            if (spans.empty()) return true;
+            process_batch(order, group, h, spans, bss_parallel(m), &next);
+        } else {
+            bool unsorted = false;
+            if (!scan_round(order, group, m, h, &next, &unsorted)) return false;
+            if (!unsorted) return true;
         }
-        if (sortedFrom >= 0) order[sortedFrom] = -(m - sortedFrom);
-        if (!batch.empty()) process_batch(order, group, h, batch, bss_parallel(m));
-        batch.clear();
-        if (!unsorted) return true;
+        listed = !next.full;
+        spans.swap(next.spans);
     }
 }

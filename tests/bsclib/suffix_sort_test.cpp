@@ -63,6 +63,12 @@ Bytes repeated_block(size_t length, size_t unit, uint32_t seed) {
     return out;
 }
 
+Bytes copies(const Bytes& unit, int times) {
+    Bytes out;
+    for (int k = 0; k < times; ++k) out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
 Bytes ending_with(Bytes in, unsigned char last) {
     in.back() = last;
     return in;
@@ -86,6 +92,7 @@ std::vector<SortInput> sort_inputs() {
         {"period 64", periodic(200000, 64, 5)},
         {"period 1000", periodic(300000, 1000, 6)},
         {"long repeat", repeated_block(400000, 65536, 7)},
+        {"four copies of a text, for libdivsufsort", copies(stages_text(300000, 16), 4)},
         {"fibonacci", fibonacci(200000)},
         {"runs", runs(200000, 8)},
         {"random", entropy_random_bytes(300000, 9)},
