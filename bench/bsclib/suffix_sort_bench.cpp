@@ -1,6 +1,6 @@
 // Benchmark of the forward Burrows-Wheeler transform: libdivsufsort's (the transform without
 // the multithreading feature) against the parallel suffix sorter's on 1, 2, 4, 8 and 15
-// threads, best of three, on the first 12 MiB block of each file named, raw and after LZP
+// threads, best of five, on the first 12 MiB block of each file named, raw and after LZP
 // 16/128 (what the codec sorts); with --hard, on constructed worst cases too. Checks that
 // every transform is the same block. Usage: suffix_sort_bench [--hard] FILE...
 #include <omp.h>
@@ -22,7 +22,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 constexpr size_t kBlockSize = 12u << 20;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;
 const int kThreads[] = {1, 2, 4, 8, 15};
 
 struct Input {
@@ -36,15 +36,11 @@ struct Transformed {
     uint32_t sampleRows[kBscBwtMaxSamples] = {};
 };
 
-double best_seconds(const Bytes& in, int features, Transformed* out) {
-    double best = 1e30;
-    for (int rep = 0; rep < kRepeats; ++rep) {
-        out->block = in;
-        const auto t0 = std::chrono::steady_clock::now();
-        out->primaryIndex = bsc_bwt_encode(out->block.data(), static_cast<int>(in.size()), out->sampleRows, features);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
+double seconds(const Bytes& in, int features, Transformed* out) {
+    out->block = in;
+    const auto t0 = std::chrono::steady_clock::now();
+    out->primaryIndex = bsc_bwt_encode(out->block.data(), static_cast<int>(in.size()), out->sampleRows, features);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 bool same(const Transformed& a, const Transformed& b) {
@@ -52,18 +48,26 @@ bool same(const Transformed& a, const Transformed& b) {
            std::memcmp(a.sampleRows, b.sampleRows, sizeof a.sampleRows) == 0;
 }
 
-// One row: seconds for libdivsufsort, then for each thread count seconds and speed-up.
+// One row: seconds for libdivsufsort, then for each thread count seconds and speed-up. The
+// configurations take turns within each repeat, so that a burst of load on the machine hits
+// them alike; each keeps its best.
 bool time_row(const Input& input) {
+    constexpr int kRuns = 1 + sizeof kThreads / sizeof kThreads[0];
+    double best[kRuns];
+    std::fill(best, best + kRuns, 1e30);
     Transformed reference, parallel;
-    const double serial = best_seconds(input.data, LIBBSC_FEATURE_NONE, &reference);
-    std::printf("%-24s %9zu %7.3f", input.name.c_str(), input.data.size(), serial);
-    bool ok = reference.primaryIndex > 0;
-    for (const int threads : kThreads) {
-        omp_set_num_threads(threads);
-        const double seconds = best_seconds(input.data, LIBBSC_FEATURE_MULTITHREADING, &parallel);
-        ok = ok && same(reference, parallel);
-        std::printf(" %7.3f %5.2fx", seconds, serial / seconds);
+    bool ok = true;
+    for (int rep = 0; rep < kRepeats; ++rep) {
+        best[0] = std::min(best[0], seconds(input.data, LIBBSC_FEATURE_NONE, &reference));
+        ok = ok && reference.primaryIndex > 0;
+        for (int k = 1; k < kRuns; ++k) {
+            omp_set_num_threads(kThreads[k - 1]);
+            best[k] = std::min(best[k], seconds(input.data, LIBBSC_FEATURE_MULTITHREADING, &parallel));
+            ok = ok && same(reference, parallel);
+        }
     }
+    std::printf("%-24s %9zu %7.3f", input.name.c_str(), input.data.size(), best[0]);
+    for (int k = 1; k < kRuns; ++k) std::printf(" %7.3f %5.2fx", best[k], best[0] / best[k]);
     std::printf("%s\n", ok ? "" : "  MISMATCH");
     std::fflush(stdout);
     return ok;
