@@ -13,6 +13,7 @@ namespace {
 constexpr int kInsertionMax = 16;
 constexpr int kTaskMin = 1 << 13;
 constexpr int kCacheMax = 1 << 15;
+constexpr int kHugePart = 1 << 20;
 constexpr int kPrefetch = 16;  // slots ahead whose text is fetched while keys are read
 constexpr int kKeyBytes = 7;
 constexpr int kFullCode = 15;
@@ -213,7 +214,11 @@ void sort_parts(Substrings s, Part first) {
         }
         int depth = r.depth;
         bool raw = r.raw;
-        if (go_deeper(pivot, &depth, &raw)) {
+        // A huge part that raw keys hardly split (only suffixes near the end of the text leave
+        // it) is a long period: doubling sorts it, or hands the text back, without the deeper
+        // levels.
+        const bool period = r.raw && size >= kHugePart && size - (gt - lt) < size / 1024;
+        if (!period && go_deeper(pivot, &depth, &raw)) {
             defer(s, Part{lt, gt, depth, split_budget(gt - lt), raw, false}, &stack);
         } else {
             for (int j = lt + 1; j < gt; ++j) s.len[j] |= kBssSameAsPrevious;

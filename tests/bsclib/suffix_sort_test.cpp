@@ -87,6 +87,7 @@ std::vector<SortInput> sort_inputs() {
         {"0xFF, zero at the end", ending_with(Bytes(40000, 0xFF), 0)},
         {"period 2", periodic(100000, 2, 2)},
         {"period 2, long enough to go to libdivsufsort", periodic(300000, 2, 15)},
+        {"period 2 with more than 2^20 B* suffixes", periodic(5 << 19, 2, 18)},
         {"period 3", periodic(99999, 3, 3)},
         {"period 7", periodic(123457, 7, 4)},
         {"period 64", periodic(200000, 64, 5)},
