@@ -1,7 +1,8 @@
 // The parallel suffix sorter, stage by stage: classify every suffix and count the buckets
 // (text chunks in parallel); bucket the B* suffixes by their first two bytes and sort them by
-// substring; name the substrings and sort the string of names by prefix doubling; put the
-// sorted B* suffixes in place and induce all others. The array itself holds the B* positions
+// substring (and a little beyond); name what is still tied and sort the string of names by
+// prefix doubling; put the sorted B* suffixes in place and induce all others. Texts whose names
+// repeat in long periods go to libdivsufsort instead. The array itself holds the B* positions
 // and substring lengths, later their order and groups; besides it the sorter keeps one bit per
 // text byte marking the B* positions, a count per 64 of them, and per-chunk bucket counts.
 #include "bsclib/bsc_suffix_sort.h"
@@ -72,6 +73,8 @@ void count_bytes(const unsigned char* T, int n, BssLayout* layout) {
         layout->rank[c] = layout->symbols;
         if (count[c] > 0) layout->symbol[layout->symbols++] = static_cast<unsigned char>(c);
     }
+    layout->row[0] = 0;
+    for (int j = 0; j < layout->symbols; ++j) layout->row[j + 1] = layout->row[j] + layout->symbols - j;
 }
 
 // Right to left through the chunk: types, counts and the B* bits. The chunk's own counters are
@@ -107,8 +110,7 @@ void classify_chunk(const Sorter& s, Chunk* ch) {
     ch->firstBstar = firstBstar;
 }
 
-// Bucket starts, B* slot starts, and each chunk's first write slot per pair. B pairs (c0, c1)
-// have c0 <= c1; the tables of the others are never read.
+// Bucket starts, B* slot starts, and each chunk's first write slot per pair.
 void lay_out(Sorter* s) {
     BssLayout& layout = *s->layout;
     const int symbols = layout.symbols;
@@ -116,7 +118,7 @@ void lay_out(Sorter* s) {
     s->buckets = 0;
     for (int j0 = 0; j0 < symbols; ++j0) {
         int32_t b = 0;
-        for (int pair = j0 * symbols + j0; pair < (j0 + 1) * symbols; ++pair) {
+        for (int pair = layout.row[j0]; pair < layout.row[j0 + 1]; ++pair) {
             int32_t countB = 0;
             const int32_t first = slot;
             for (int k = 0; k < s->chunkCount; ++k) {
@@ -135,7 +137,7 @@ void lay_out(Sorter* s) {
         }
         const int c0 = layout.symbol[j0];
         int32_t next = layout.bStart[c0] = layout.charStart[c0 + 1] - b;  // the A suffixes come first
-        for (int pair = j0 * symbols + j0; pair < (j0 + 1) * symbols; ++pair) {
+        for (int pair = layout.row[j0]; pair < layout.row[j0 + 1]; ++pair) {
             layout.pairStart[pair] = next;
             next += layout.pairCountB[pair];
         }

@@ -164,13 +164,13 @@ void induce_b(const BssLayout& layout, Pass& pass, int32_t* next) {
         const int lo = layout.bStart[c0], hi = layout.charStart[c0 + 1];
         if (lo == hi) continue;
         for (int j1 = 0; j1 <= j0; ++j1) {
-            const int pair = j1 * symbols + j0;
+            const int pair = layout.row[j1] + j0 - j1;
             next[layout.symbol[j1]] = layout.pairStart[pair] + layout.pairCountB[pair];
         }
         // The B* suffixes and the pairs (c0, c1 > c0) are final; pair (c0, c0), the first,
         // fills from its end leftwards as runs of c0 come up.
         const BLookup lookup{pass.T, c0};
-        const int runsEnd = layout.pairStart[j0 * symbols + j0] + layout.pairCountB[j0 * symbols + j0];
+        const int runsEnd = layout.pairStart[layout.row[j0]] + layout.pairCountB[layout.row[j0]];
         scan_rounds<true>(pass, hi, runsEnd, &runsEnd, lookup);
         scan_rounds<true>(pass, runsEnd, lo, &next[c0], lookup);
     }

@@ -28,16 +28,18 @@ struct BssLayout {
     int symbols;
     unsigned char symbol[256];
     int32_t rank[256];
+    int32_t row[257];     // first pair of each symbol's row, and the pair count at the end
     int32_t charStart[257];
     int32_t bStart[256];
-    int32_t* pairStart;   // symbols * symbols entries
-    int32_t* pairCountB;  // symbols * symbols entries
+    int32_t* pairStart;   // bss_pairs entries
+    int32_t* pairCountB;  // bss_pairs entries
 };
 
+// Pair (c0, c1) with c0 <= c1, the only pairs of B suffixes: row c0 of a triangle.
 inline int bss_pair(const BssLayout& layout, int c0, int c1) {
-    return layout.rank[c0] * layout.symbols + layout.rank[c1];
+    return layout.row[layout.rank[c0]] + layout.rank[c1] - layout.rank[c0];
 }
-inline int bss_pairs(const BssLayout& layout) { return layout.symbols * layout.symbols; }
+inline int bss_pairs(const BssLayout& layout) { return layout.row[layout.symbols]; }
 
 // Sorts the B* suffixes of each pair bucket by substring. Bucket b < buckets holds slots
 // [bucketStart[b], bucketStart[b + 1]) of positions (text positions) and lengths (the
