@@ -1,6 +1,6 @@
-// Burrows-Wheeler sorter. Forward: libdivsufsort's suffix array, read once to write the last
+// Burrows-Wheeler sorter. Forward: the suffix array (bsc_suffix_sort), read to write the last
 // column (leaving out the end-of-text row, whose place is the primary index, as divbwt does)
-// over the array itself, and to note the rows of the sampled positions k * 2^shift. Inverse:
+// and to note the rows of the sampled positions k * 2^shift (bsc_bwt_column). Inverse:
 // one pass builds, for every sorted row, the row that follows it in the text together with
 // the row's byte (one uint32 each below 2^24 bytes); then one walk per sampled stretch, all
 // interleaved, writes the text straight into the block. With the multithreading feature the
@@ -16,7 +16,9 @@
 #include <cstring>
 
 #include "bsclib/bsc_block_header_require.h"
+#include "bsclib/bsc_bwt_column.h"
 #include "bsclib/bsc_sort_rows.h"
+#include "bsclib/bsc_suffix_sort.h"
 #include "bsclib/bsc_threads.h"
 #include "bsclib/libbsc.h"
 
@@ -191,48 +193,6 @@ int decode_rows(unsigned char* block, int n, int primaryIndex, const uint32_t* s
     return LIBBSC_NO_ERROR;
 }
 
-// The last column from the suffix array, written over the array's own bytes and then copied
-// into the block, and the rows of the sampled positions; returns the primary index. Slice by
-// slice on threads: each slice first packs its bytes at the start of its own stretch of the
-// array (its byte k lies in an entry it has already read), then the packed runs move down
-// into place in slice order, each below the stretches still to move.
-int write_column(unsigned char* block, int n, saidx_t* suffixes, uint32_t* sampleRows,
-                 int threads) {
-    unsigned char* column = reinterpret_cast<unsigned char*>(suffixes);
-    const int shift = sample_shift(n);
-    const saidx_t sampleMask = (saidx_t{1} << shift) - 1;
-    const int slices = slice_count(n, threads);
-    int packed[kMaxSlices];
-    int primaryIndex = 0;
-#pragma omp parallel for num_threads(slices) schedule(static) if (slices > 1)
-    for (int slice = 0; slice < slices; ++slice) {
-        const int begin = bsc_slice_begin(n, slices, slice);
-        const int end = bsc_slice_begin(n, slices, slice + 1);
-        unsigned char* out = column + static_cast<size_t>(begin) * sizeof(saidx_t);
-        int k = 0;
-        for (int i = begin; i < end; ++i) {
-            const saidx_t s = suffixes[i];
-            if (s == 0) {
-                primaryIndex = i + 1;
-                continue;
-            }
-            if ((s & sampleMask) == 0) sampleRows[(s >> shift) - 1] = static_cast<uint32_t>(i + 1);
-            out[k++] = block[s - 1];
-        }
-        packed[slice] = k;
-    }
-    int o = 1;
-    for (int slice = 0; slice < slices; ++slice) {
-        const int begin = bsc_slice_begin(n, slices, slice);
-        const unsigned char* from = column + static_cast<size_t>(begin) * sizeof(saidx_t);
-        std::memmove(column + o, from, static_cast<size_t>(packed[slice]));
-        o += packed[slice];
-    }
-    column[0] = block[n - 1];
-    std::memcpy(block, column, static_cast<size_t>(n));
-    return primaryIndex;
-}
-
 }  // namespace
 
 int bsc_bwt_sample_count(int n) { return n > 0 ? (n - 1) >> sample_shift(n) : 0; }
@@ -241,12 +201,12 @@ int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows, int featur
     if (n == 0) return 0;
     saidx_t* suffixes = static_cast<saidx_t*>(std::malloc(static_cast<size_t>(n) * sizeof(saidx_t)));
     if (suffixes == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
-    if (divsufsort(block, suffixes, n) != 0) {
+    if (bsc_suffix_sort(block, suffixes, n, features) != LIBBSC_NO_ERROR) {
         std::free(suffixes);
         return LIBBSC_NOT_ENOUGH_MEMORY;
     }
-    const int primaryIndex =
-        write_column(block, n, suffixes, sampleRows, bsc_block_threads(features));
+    const int primaryIndex = bsc_bwt_column(block, suffixes, n, sample_shift(n), sampleRows,
+                                            bsc_block_threads(features));
     std::free(suffixes);
     return primaryIndex;
 }

@@ -13,7 +13,8 @@ int bsc_bwt_sample_count(int n);
 
 // Transforms n bytes in place; writes bsc_bwt_sample_count(n) sample rows to sampleRows and
 // returns the primary index (1..n; 0 for n = 0), or LIBBSC_NOT_ENOUGH_MEMORY. With the
-// multithreading feature the last column is written on the calling thread's team.
+// multithreading feature the suffixes are sorted on the caller's OpenMP threads; the result is
+// the same either way.
 int bsc_bwt_encode(unsigned char* block, int n, uint32_t* sampleRows, int features);
 
 // Restores n bytes in place from their transform, primary index and sample rows; with the

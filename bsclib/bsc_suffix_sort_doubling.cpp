@@ -1,0 +1,233 @@
+// Prefix doubling on the string of B* substring names (Larsson and Sadakane): each round
+// sorts every unsorted group by the group of the suffix h names further and splits it; h
+// doubles. A group is named by its last slot, and sorted stretches of order are skipped through
+// a negative length on their first slot. Groups are taken in batches: the threads first sort
+// the batch's groups (reading group numbers only), then renumber them, so no thread reads a
+// number another is writing. O(m log m) in all; a text whose names repeat in long periods is
+// handed back instead (see kLargestGroup).
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "bsclib/bsc_suffix_sort_parts.h"
+
+namespace {
+
+constexpr int kBatchSlots = 1 << 20;
+constexpr uint32_t kSubgroupEnd = 0x80000000u;
+constexpr int kInsertionMax = 16;
+// A group this large (or an eighth of all names) is a long periodic stretch: each round would
+// sort it again on one thread, some twenty times over.
+constexpr int kLargestGroup = 1 << 16;
+// Unsorted groups listed between rounds rather than found by a scan, at least.
+constexpr size_t kListed = 1 << 16;
+
+struct Span {
+    int lo, hi;
+};
+
+struct Doubling {
+    int32_t* order;
+    const int32_t* group;
+    int h;
+    int32_t key(int i) const { return group[order[i] + h]; }
+};
+
+void insertion_sort(const Doubling& g, int lo, int hi) {
+    for (int i = lo + 1; i < hi; ++i) {
+        const int32_t k = g.order[i];
+        const int32_t key = g.group[k + g.h];
+        int j = i;
+        for (; j > lo && g.key(j - 1) > key; --j) g.order[j] = g.order[j - 1];
+        g.order[j] = k;
+    }
+}
+
+void sift_down(const Doubling& g, int lo, int root, int size) {
+    for (;;) {
+        int child = 2 * root + 1;
+        if (child >= size) return;
+        if (child + 1 < size && g.key(lo + child) < g.key(lo + child + 1)) ++child;
+        if (g.key(lo + root) >= g.key(lo + child)) return;
+        std::swap(g.order[lo + root], g.order[lo + child]);
+        root = child;
+    }
+}
+
+void heap_sort(const Doubling& g, int lo, int hi) {
+    const int size = hi - lo;
+    for (int root = size / 2 - 1; root >= 0; --root) sift_down(g, lo, root, size);
+    for (int end = size - 1; end > 0; --end) {
+        std::swap(g.order[lo], g.order[lo + end]);
+        sift_down(g, lo, 0, end);
+    }
+}
+
+inline int32_t median3(int32_t a, int32_t b, int32_t c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Three-way quicksort by key; parts that split badly too often are heap-sorted.
+void sort_by_key(const Doubling& g, int lo, int hi) {
+    struct Part {
+        int lo, hi, budget;
+    };
+    int bits = 0;
+    while ((1 << bits) < hi - lo) ++bits;
+    std::vector<Part> stack{{lo, hi, 2 * bits + 4}};
+    while (!stack.empty()) {
+        const Part r = stack.back();
+        stack.pop_back();
+        if (r.hi - r.lo <= kInsertionMax) {
+            insertion_sort(g, r.lo, r.hi);
+            continue;
+        }
+        if (r.budget == 0) {
+            heap_sort(g, r.lo, r.hi);
+            continue;
+        }
+        const int mid = r.lo + (r.hi - r.lo) / 2;
+        const int32_t pivot = median3(g.key(r.lo), g.key(mid), g.key(r.hi - 1));
+        int lt = r.lo, gt = r.hi, i = r.lo;
+        while (i < gt) {
+            const int32_t k = g.key(i);
+            if (k < pivot) {
+                std::swap(g.order[lt++], g.order[i++]);
+            } else if (k > pivot) {
+                std::swap(g.order[i], g.order[--gt]);
+            } else {
+                ++i;
+            }
+        }
+        if (lt - r.lo > 1) stack.push_back({r.lo, lt, r.budget - 1});
+        if (r.hi - gt > 1) stack.push_back({gt, r.hi, r.budget - 1});
+    }
+}
+
+// Sorts the group and flags the last slot of each run of equal keys.
+void split_group(const Doubling& g, Span span) {
+    sort_by_key(g, span.lo, span.hi);
+    int32_t next = g.key(span.hi - 1);
+    g.order[span.hi - 1] = static_cast<int32_t>(static_cast<uint32_t>(g.order[span.hi - 1]) | kSubgroupEnd);
+    for (int i = span.hi - 2; i >= span.lo; --i) {
+        const int32_t key = g.key(i);
+        if (key != next) g.order[i] = static_cast<int32_t>(static_cast<uint32_t>(g.order[i]) | kSubgroupEnd);
+        next = key;
+    }
+}
+
+void renumber_group(int32_t* order, int32_t* group, Span span) {
+    int32_t last = span.hi - 1;
+    for (int i = span.hi - 1; i >= span.lo; --i) {
+        uint32_t v = static_cast<uint32_t>(order[i]);
+        if (v & kSubgroupEnd) {
+            last = i;
+            v &= ~kSubgroupEnd;
+            order[i] = static_cast<int32_t>(v);
+        }
+        group[v] = last;
+    }
+}
+
+// The unsorted groups for the next round, as long as they are at most cap.
+struct Listing {
+    std::vector<Span> spans;
+    size_t cap;
+    bool full;
+};
+
+// The groups of two or more that a renumbered span split into.
+void list_subgroups(const int32_t* order, const int32_t* group, Span span, std::vector<Span>* out, size_t cap) {
+    for (int i = span.lo; i < span.hi && out->size() <= cap;) {
+        const int end = group[order[i]] + 1;
+        if (end - i > 1) out->push_back({i, end});
+        i = end;
+    }
+}
+
+// Splits the spans' groups and lists the groups they split into (in any order: groups are
+// independent).
+void process_batch(int32_t* order, int32_t* group, int h, const std::vector<Span>& spans, bool parallel,
+                   Listing* next) {
+    const Doubling g{order, group, h};
+    const int count = static_cast<int>(spans.size());
+#pragma omp parallel if (parallel) default(none) shared(g, spans, order, group, count, next)
+    {
+#pragma omp for schedule(dynamic, 1)
+        for (int j = 0; j < count; ++j) split_group(g, spans[j]);
+        std::vector<Span> mine;
+#pragma omp for schedule(dynamic, 16)
+        for (int j = 0; j < count; ++j) {
+            renumber_group(order, group, spans[j]);
+            if (!next->full) list_subgroups(order, group, spans[j], &mine, next->cap);
+        }
+#pragma omp critical
+        {
+            if (next->full || next->spans.size() + mine.size() > next->cap) {
+                next->full = true;
+                std::vector<Span>().swap(next->spans);
+            } else {
+                next->spans.insert(next->spans.end(), mine.begin(), mine.end());
+            }
+        }
+    }
+}
+
+// One round by scanning the whole order for unsorted groups (merging sorted stretches into
+// skip lengths on the way), in batches. Returns false for a group too large for doubling (in
+// the first round); *unsorted tells whether any group was left.
+bool scan_round(int32_t* order, int32_t* group, int m, int h, Listing* next, bool* unsorted) {
+    std::vector<Span> batch;
+    const int largest = std::max(kLargestGroup, m / 8);
+    *unsorted = false;
+    int sortedFrom = -1;  // first slot of the sorted stretch being passed
+    int batchSlots = 0;
+    for (int s = 0; s < m;) {
+        const int32_t v = order[s];
+        if (v < 0 || group[v] == s) {
+            if (sortedFrom < 0) sortedFrom = s;
+            s += v < 0 ? -v : 1;
+            continue;
+        }
+        if (sortedFrom >= 0) order[sortedFrom] = -(s - sortedFrom);
+        sortedFrom = -1;
+        const int end = group[v] + 1;
+        if (h == 1 && end - s > largest) return false;
+        batch.push_back({s, end});
+        batchSlots += end - s;
+        *unsorted = true;
+        s = end;
+        if (batchSlots >= kBatchSlots) {
+            process_batch(order, group, h, batch, bss_parallel(m), next);
+            batch.clear();
+            batchSlots = 0;
+        }
+    }
+    if (sortedFrom >= 0) order[sortedFrom] = -(m - sortedFrom);
+    if (!batch.empty()) process_batch(order, group, h, batch, bss_parallel(m), next);
+    return true;
+}
+
+}  // namespace
+
+// Rounds scan the order until the unsorted groups are few enough to list (at most kListed or
+// m / 32 of them); from then on each round splits the listed groups and lists what is left.
+bool bss_sort_reduced(int32_t* order, int32_t* group, int m) {
+    Listing next{{}, std::max<size_t>(kListed, static_cast<size_t>(m) / 32), false};
+    std::vector<Span> spans;
+    bool listed = false;
+    for (int h = 1;; h *= 2) {
+        next.spans.clear();
+        next.full = false;
+        if (listed) {
+            if (spans.empty()) return true;
+            process_batch(order, group, h, spans, bss_parallel(m), &next);
+        } else {
+            bool unsorted = false;
+            if (!scan_round(order, group, m, h, &next, &unsorted)) return false;
+            if (!unsorted) return true;
+        }
+        listed = !next.full;
+        spans.swap(next.spans);
+    }
+}
