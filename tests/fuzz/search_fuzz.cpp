@@ -16,6 +16,7 @@
 #include "search/SingleLineSearch.h"
 #include "search/Tromblewick.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/search/MatcherCall.h"
 #include "tests/search/ScanModel.h"
 
 namespace {
@@ -50,15 +51,6 @@ void CheckExactCounter(const Bytes& text, const Bytes& pattern)
     FUZZ_CHECK(PatternHits == expected);
     const unsigned char* found = BrastokFirst(text.data(), pattern.data(), textSize, patternSize);
     FUZZ_CHECK(expected == 0 ? found == nullptr : found == text.data() + first);
-}
-
-bool MatcherSays(const Bytes& pattern, const Bytes& line)
-{
-    Bytes withFeed = line;
-    withFeed.push_back('\n');
-    PatternLength = static_cast<int32_t>(pattern.size());
-    LineLength = static_cast<int32_t>(line.size());
-    return Tromblewick(pattern.data(), 0, withFeed.data(), 0);
 }
 
 // The scan with the line prefilter on or off: its count, hit total and log.
