@@ -1,11 +1,14 @@
 // The column run of one segment (SegmentColumns.h), written once over a register type and
 // compiled once for each instruction set by the files that include it; each gets its own copy.
 //
-// Bit j of the state is line position from + j, set while the segment so far can end there;
-// at the start every position of [from, to] is set. A step, one per segment position that takes
-// a byte, keeps the bits whose byte that position takes and moves them one up; when k '@'
-// follow it, they spread over the next k positions as well. The state stays in registers
-// through all steps, so a step costs a few instructions per register.
+// The state holds one bit per line position: after i steps, bit b is position from + i + b,
+// set while the segment's first i steps can end there. A step, one per segment position that
+// takes a byte, keeps the bits whose byte that position takes; taking the byte moves them one
+// position up, which the frame's own move per step does for nothing, so only the k '@' after
+// the position shift the state, spreading each bit over the k positions above it. At the start
+// every position of [from, to] is set. Bits that can no longer end by to are left out: the
+// state is to - from + 1 less the steps wide. It stays in registers through all steps, and a
+// step costs a few instructions per register.
 //
 // The registers of a state make a region. A state of up to 256 bits is one region of 128-bit
 // registers, which keep each step short. A longer one that asks for the first end runs its
@@ -45,26 +48,49 @@ int32_t RunColumnsAvx2(const ColumnTask& task);
 
 namespace {
 
-// Words of the longest state, positions 0 to MaxLineLength, rounded up to whole registers.
+// Words of the longest state: 1024 bits, for positions 0 to MaxLineLength.
 constexpr int32_t ColumnWords = 16;
+// Words of a bitmap: the state, the steps the frame moves up (at most PlanMaxLength), and one
+// register more that a load at the last step may reach.
+constexpr int32_t BitmapWords = 24;
 constexpr int32_t ColumnBitmapCount = ColumnsBytes + ColumnsMaxBytes;
 // Bits of the lowest region when the first end is asked for.
 constexpr int32_t LowRegionBits = 256;
 
 static_assert(ColumnWords * 64 >= static_cast<int32_t>(MaxLineLength) + 1, "state too small");
+static_assert(BitmapWords * 64 >= ColumnWords * 64 + PlanMaxLength + 256, "bitmaps too small");
+static_assert(ColumnsCopyBytes >= BitmapWords * 8, "copies too small");
 
 struct ColumnWork {
     // Bit j: the byte at from + j is taken; 0 from to - from on.
-    uint64_t bitmaps[ColumnBitmapCount][ColumnWords];
-    // The bitmaps above the lowest region, in the order of that region's registers.
-    uint64_t upper[ColumnBitmapCount][ColumnWords];
-    // Entry k + 1: the top word of the lowest region's state before its shift number k.
-    // Entry 0 stays 0, so a 16-byte load at entry k finds entry k + 1 in its upper half.
-    uint64_t carries[PlanMaxLength + 2];
+    uint64_t bitmaps[ColumnBitmapCount][BitmapWords];
+    // The same moved down by 0 to 7 bits, so that the vector registers read a bitmap from any
+    // bit with loads at some byte.
+    uint64_t shifted[ColumnBitmapCount][8][ColumnsCopyBytes / 8];
+    // Words of the bitmaps built for the task, and of each shifted copy so far.
+    int32_t bitmapWords;
+    int32_t shiftedWords[8];
+    // Words 2k and 2k + 1: the lowest region's top register before its shift number k; word
+    // 2k + 1 is its top word, which the region above takes as the word below its own.
+    uint64_t carries[2 * (PlanMaxLength + 1)];
     uint64_t state[ColumnWords];
 };
 
 ColumnWork Work;
+
+// Bits [bit, bit + 64) of a bitmap, from its words.
+inline uint64_t BitmapWordAt(const uint64_t* bitmap, int32_t bit)
+{
+    const int32_t word = bit >> 6, shift = bit & 63;
+    return shift ? (bitmap[word] >> shift) | (bitmap[word + 1] << (64 - shift)) : bitmap[word];
+}
+
+// Where a step with its bitmap moved down by base bits starts, in the shifted copies; base is
+// a multiple of 8.
+inline const unsigned char* ShiftedAt(const ColumnStep& step, int32_t base)
+{
+    return reinterpret_cast<const unsigned char*>(Work.shifted) + step.copy + (base >> 3);
+}
 
 // The portable register: one 64-bit word.
 struct WordOps {
@@ -72,7 +98,7 @@ struct WordOps {
     static constexpr int Words = 1;
     static constexpr int MaxRegisters = ColumnWords;
     static constexpr int Block = 8;  // line bytes compared at once
-    static constexpr bool Crosswise = false;  // Slot is not the identity
+    static constexpr bool ShiftedCopies = false;
 
     static V Zero() { return 0; }
     static V Load(const uint64_t* p) { return *p; }
@@ -87,14 +113,29 @@ struct WordOps {
     static V DownBy(V v, int s) { return v >> s; }
     // For each word, the word right below it in the state; below is the next lower register.
     static V Below(V, V below) { return below; }
-    // What lies below register 0: the carry (the upper word of the pair), or nothing.
-    static V BelowFirst(V, const uint64_t* carryPair) { return carryPair[1]; }
+    // What lies under register 0: the carry in slot, or nothing.
+    static V BelowFirst(V, const uint64_t* slot) { return slot[1]; }
     static V BelowFirst(V) { return 0; }
-    static void StoreTop(uint64_t* p, V last) { *p = last; }
+    static void StoreTop(uint64_t* slot, V last) { slot[1] = last; }
     static bool IsZero(V v) { return v == 0; }
     // Where word w of a region of N registers sits in their storage.
     template <int N>
     static int Slot(int w) { return w; }
+    // The bitmap of step i (at index i of its segment) for a region whose bit 0 is bit base
+    // of the frame, and its part for register r of N.
+    struct Source {
+        const uint64_t* bitmap;
+        int32_t bit;
+    };
+    static Source SourceOf(const ColumnStep& step, int32_t i, int32_t base)
+    {
+        return {Work.bitmaps[step.bitmap], base + i};
+    }
+    template <int N>
+    static V Taken(Source source, int r)
+    {
+        return BitmapWordAt(source.bitmap, source.bit + 64 * r);
+    }
 
     static uint32_t Equal(const unsigned char* bytes, unsigned char mask, unsigned char value)
     {
@@ -120,7 +161,7 @@ struct XmmOps {
     static constexpr int Words = 2;
     static constexpr int MaxRegisters = ColumnWords / Words;
     static constexpr int Block = 16;
-    static constexpr bool Crosswise = false;
+    static constexpr bool ShiftedCopies = true;
 
     static V Zero() { return _mm_setzero_si128(); }
     static V Load(const uint64_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
@@ -136,14 +177,15 @@ struct XmmOps {
     // [below's upper word, v's lower word].
     static V Below(V v, V below)
     {
+#ifdef __SSSE3__
+        return _mm_alignr_epi8(v, below, 8);
+#else
         return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(below), _mm_castsi128_pd(v), 1));
+#endif
     }
-    static V BelowFirst(V, const uint64_t* carryPair) { return Load(carryPair); }
+    static V BelowFirst(V, const uint64_t* slot) { return Load(slot); }
     static V BelowFirst(V) { return Zero(); }
-    static void StoreTop(uint64_t* p, V last)
-    {
-        _mm_storel_epi64(reinterpret_cast<V*>(p), _mm_unpackhi_epi64(last, last));
-    }
+    static void StoreTop(uint64_t* slot, V last) { Store(slot, last); }
     static bool IsZero(V v)
     {
 #ifdef __SSE4_1__
@@ -154,6 +196,16 @@ struct XmmOps {
     }
     template <int N>
     static int Slot(int w) { return w; }
+    using Source = const unsigned char*;
+    static Source SourceOf(const ColumnStep& step, int32_t, int32_t base)
+    {
+        return ShiftedAt(step, base);
+    }
+    template <int N>
+    static V Taken(Source bytes, int r)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const V*>(bytes + 16 * r));
+    }
 
     static uint32_t Equal(const unsigned char* bytes, unsigned char mask, unsigned char value)
     {
@@ -174,57 +226,113 @@ struct XmmOps {
 
 #endif
 
-// Bits [j, j + block) of a bitmap, filled in order from word starts.
-inline void PutBits(uint64_t* bitmap, int32_t j, uint32_t bits)
+bool UsesBitmap(const PlanSegment& segment, int32_t bitmap)
 {
-    if ((j & 63) == 0)
-        bitmap[j >> 6] = bits;
-    else
-        bitmap[j >> 6] |= static_cast<uint64_t>(bits) << (j & 63);
+    return bitmap >= ColumnsBytes || ((segment.classes >> bitmap) & 1);
 }
 
-// The bitmaps of the task's line bytes, over the first words of every bitmap the segment uses.
+// 64 line bytes at once: bit k of the word for byte k.
 template <class O>
-void BuildBitmaps(const ColumnTask& task, int32_t words)
+uint64_t LettersWord(const unsigned char* bytes)
+{
+    uint64_t word = 0;
+    for (int k = 0; k < 64; k += O::Block)
+        word |= static_cast<uint64_t>(O::Letters(bytes + k)) << k;
+    return word;
+}
+
+template <class O>
+uint64_t EqualWord(const unsigned char* bytes, unsigned char mask, unsigned char value)
+{
+    uint64_t word = 0;
+    for (int k = 0; k < 64; k += O::Block)
+        word |= static_cast<uint64_t>(O::Equal(bytes + k, mask, value)) << k;
+    return word;
+}
+
+// Words [first, last) of the bitmaps that the segment's steps take, from the task's line
+// bytes; each word is stored once. Returns the bitmaps that got a set bit, one bit each.
+template <class O>
+uint64_t BuildBitmaps(const ColumnTask& task, int32_t first, int32_t last)
 {
     const PlanSegment& segment = *task.segment;
     const WildcardPlan& plan = *task.plan;
     const int32_t bytes = task.to - task.from;
-    const bool letters = segment.classes & ((1 << ColumnsLetters) | (1 << ColumnsOthers));
-    for (int32_t j = 0; j < words * 64; j += O::Block) {
-        const int32_t have = bytes - j;
-        uint32_t range = 0;
-        unsigned char tail[O::Block];
-        const unsigned char* block = task.line + task.from + j;
-        if (have >= O::Block) {
-            range = O::Block == 32 ? ~uint32_t{0} : (uint32_t{1} << O::Block) - 1;
-        } else if (have > 0) {
+    const uint8_t classes = segment.classes;
+    const bool any = classes & (1 << ColumnsAny);
+    const bool letters = classes & (1 << ColumnsLetters);
+    const bool others = classes & (1 << ColumnsOthers);
+    uint64_t seen = 0;
+    for (int32_t w = first; w < last; ++w) {
+        const int32_t have = bytes - w * 64;
+        const uint64_t range = have >= 64 ? ~uint64_t{0} : have > 0 ? (uint64_t{1} << have) - 1 : 0;
+        unsigned char tail[64];
+        const unsigned char* block = task.line + task.from + w * 64;
+        if (have > 0 && have < 64) {
             // Only the bytes of the range are read; the rest of the block is masked off.
             std::memset(tail, 0, sizeof tail);
             std::memcpy(tail, block, static_cast<size_t>(have));
             block = tail;
-            range = (uint32_t{1} << have) - 1;
         }
-        PutBits(Work.bitmaps[ColumnsAny], j, range);
-        const uint32_t letterBits = letters && range ? O::Letters(block) & range : 0;
-        PutBits(Work.bitmaps[ColumnsLetters], j, letterBits);
-        PutBits(Work.bitmaps[ColumnsOthers], j, range & ~letterBits);
+        if (any) {
+            Work.bitmaps[ColumnsAny][w] = range;
+            seen |= static_cast<uint64_t>(range != 0) << ColumnsAny;
+        }
+        if (letters || others) {
+            const uint64_t letterBits = range ? LettersWord<O>(block) & range : 0;
+            Work.bitmaps[ColumnsLetters][w] = letterBits;
+            Work.bitmaps[ColumnsOthers][w] = range & ~letterBits;
+            seen |= static_cast<uint64_t>(letterBits != 0) << ColumnsLetters;
+            seen |= static_cast<uint64_t>((range & ~letterBits) != 0) << ColumnsOthers;
+        }
         for (int32_t k = 0; k < segment.byteCount; ++k) {
             const int32_t b = segment.firstByte + k;
-            const uint32_t hits = range ? O::Equal(block, plan.byteMask[b], plan.byteValue[b]) : 0;
-            PutBits(Work.bitmaps[ColumnsBytes + k], j, hits & range);
+            const uint64_t hits =
+                range ? EqualWord<O>(block, plan.byteMask[b], plan.byteValue[b]) & range : 0;
+            Work.bitmaps[ColumnsBytes + k][w] = hits;
+            seen |= static_cast<uint64_t>(hits != 0) << (ColumnsBytes + k);
         }
     }
+    Work.bitmapWords = last;
+    return seen;
 }
 
-// The state's words [first, first + words) of every used bitmap, in the order of O's N
-// registers, into Work.upper.
-template <class O, int N>
-void ReorderBitmaps(const PlanSegment& segment, int32_t first)
+// Does every bitmap the segment's steps take have a set bit? If not, some step takes no byte
+// of the stretch and the segment cannot end anywhere in it.
+bool AllBitmapsSeen(const PlanSegment& segment, uint64_t seen)
 {
     for (int32_t b = 0; b < ColumnsBytes + segment.byteCount; ++b) {
-        for (int w = 0; w < N * O::Words; ++w)
-            Work.upper[b][O::template Slot<N>(w)] = Work.bitmaps[b][first + w];
+        if (UsesBitmap(segment, b) && !((seen >> b) & 1))
+            return false;
+    }
+    return true;
+}
+
+// The copies of the used bitmaps moved down by shift bits, over their first words: built
+// when a step first reads them, and only as far as its region reads, since many segments die
+// after a few steps or end in the lowest region.
+template <class O>
+void EnsureShifted(const PlanSegment& segment, int32_t shift, int32_t words)
+{
+    const int32_t from = Work.shiftedWords[shift];
+    words = words < Work.bitmapWords - 1 ? words : Work.bitmapWords - 1;
+    if (from >= words)
+        return;
+    Work.shiftedWords[shift] = words;
+    for (int32_t b = 0; b < ColumnsBytes + segment.byteCount; ++b) {
+        if (!UsesBitmap(segment, b))
+            continue;
+        const uint64_t* bitmap = Work.bitmaps[b];
+        uint64_t* copy = Work.shifted[b][shift];
+        int32_t w = from;
+        for (; w + O::Words <= words; w += O::Words) {
+            const typename O::V low = O::Load(bitmap + w);
+            O::Store(copy + w, shift ? O::Or(O::DownBy(low, shift),
+                                             O::UpBy(O::Load(bitmap + w + 1), 64 - shift))
+                                     : low);
+        }
+        for (; w < words; ++w)
+            copy[w] = shift ? (bitmap[w] >> shift) | (bitmap[w + 1] << (64 - shift)) : bitmap[w];
     }
 }
 
@@ -240,64 +348,78 @@ inline void OrShifted(const typename O::V* v, typename O::V below0, typename O::
 
 // What lies under register 0 for shift number op, and the top word this region hands up.
 template <class O, int N, bool CarryIn, bool CarryOut>
-inline typename O::V BelowRegion(const typename O::V* v, int32_t& op)
+inline typename O::V BelowRegion(const typename O::V* v, int32_t op)
 {
-    typename O::V below0;
-    if constexpr (CarryIn)
-        below0 = O::BelowFirst(v[N - 1], Work.carries + op);
-    else
-        below0 = O::BelowFirst(v[N - 1]);
     if constexpr (CarryOut)
-        O::StoreTop(Work.carries + op + 1, v[N - 1]);
-    ++op;
-    return below0;
+        O::StoreTop(Work.carries + 2 * op, v[N - 1]);
+    if constexpr (CarryIn)
+        return O::BelowFirst(v[N - 1], Work.carries + 2 * op);
+    else
+        return O::BelowFirst(v[N - 1]);
 }
 
-// Steps [begin, end) over one region whose bitmaps start at bitmaps (ColumnWords words apart).
-// With CarryIn the words below the region come from the carry stream, else they are 0; with
-// CarryOut the region writes that stream. Returns end, or the step after which the state was
-// found empty (only without CarryIn: the stream may still bring bits).
+// The shifted copies that the steps [begin, end) of a region of N registers of O read, with
+// Build's registers: all eight once eight steps have read them, each as far as the region's
+// loads reach at the last step, and one word more.
+template <class Build, class O, int N>
+void PrepareCopies(const PlanSegment& segment, int32_t begin, int32_t end, int32_t base)
+{
+    if constexpr (O::ShiftedCopies) {
+        const int32_t reach = (base + N * O::Words * 64 + segment.stepCount + 63) / 64 + 1;
+        for (int32_t k = begin; k < end && k < begin + 8; ++k)
+            EnsureShifted<Build>(segment, (base + k) & 7, reach);
+    }
+}
+
+// Steps [begin, end) over one region of N registers whose bit 0 is bit base of the frame.
+// After step i, bit b of the frame is line position from + i + b: each step takes one byte, so
+// the frame moves up one position with it, and the bitmaps are read i bits further on. Only
+// the '@' after a position shift the state, by 1 to their count. With CarryIn the words below
+// the region come from the carry stream, else they are 0; with CarryOut the region writes that
+// stream. Returns end, or the step after which the state was found empty (only without
+// CarryIn: the stream may still bring bits).
 template <class O, int N, bool CarryIn, bool CarryOut>
 int32_t RunRegion(uint64_t* storage, const ColumnStep* steps, int32_t begin, int32_t end,
-                  const uint64_t* bitmaps, int32_t& op)
+                  int32_t base, int32_t& shifts)
 {
     using V = typename O::V;
-    V x[N];
+    // A local count: through the reference it would be stored and loaded again every step.
+    int32_t op = shifts;
+    V z[N];
     for (int r = 0; r < N; ++r)
-        x[r] = O::Load(storage + r * O::Words);
+        z[r] = O::Load(storage + r * O::Words);
     int32_t i = begin;
     for (; i < end; ++i) {
         const ColumnStep step = steps[i];
-        const uint64_t* taken = bitmaps + step.bitmap * ColumnWords;
-        V t[N];
-        for (int r = 0; r < N; ++r) {
-            t[r] = O::And(x[r], O::Load(taken + r * O::Words));
-            x[r] = O::Zero();
-        }
-        const V below0 = BelowRegion<O, N, CarryIn, CarryOut>(t, op);
-        OrShifted<O, N, 1>(t, below0, x);
+        const typename O::Source source = O::SourceOf(step, i, base);
+        for (int r = 0; r < N; ++r)
+            z[r] = O::And(z[r], O::template Taken<N>(source, r));
         if (step.optional == 1) {
-            OrShifted<O, N, 2>(t, below0, x);
+            V t[N];
+            for (int r = 0; r < N; ++r)
+                t[r] = z[r];
+            OrShifted<O, N, 1>(t, BelowRegion<O, N, CarryIn, CarryOut>(t, op++), z);
         } else if (step.optional > 1) {
-            // Shifts 1 to optional + 1: each round doubles the run covered.
+            // Shifts 0 to optional: each round doubles the run covered.
             for (int covered = 1; covered <= step.optional;) {
                 int s = covered < step.optional + 1 - covered ? covered : step.optional + 1 - covered;
                 s = s < 63 ? s : 63;
-                const V under = BelowRegion<O, N, CarryIn, CarryOut>(x, op);
+                const V under = BelowRegion<O, N, CarryIn, CarryOut>(z, op++);
                 V shifted[N];
                 for (int r = 0; r < N; ++r) {
-                    const V below = O::Below(x[r], r == 0 ? under : x[r - 1]);
-                    shifted[r] = O::Or(O::UpBy(x[r], s), O::DownBy(below, 64 - s));
+                    const V below = O::Below(z[r], r == 0 ? under : z[r - 1]);
+                    shifted[r] = O::Or(O::UpBy(z[r], s), O::DownBy(below, 64 - s));
                 }
                 for (int r = 0; r < N; ++r)
-                    x[r] = O::Or(x[r], shifted[r]);
+                    z[r] = O::Or(z[r], shifted[r]);
                 covered += s;
             }
         }
-        if constexpr (!CarryIn) {
-            V any = x[0];
+        // Every fourth step: the test costs about as much as a register's step.
+        if (!CarryIn && (i & 3) == 0) {
+            V any = z[0];
             for (int r = 1; r < N; ++r)
-                any = O::Or(any, x[r]);
+                any = O::Or(any, z[r]);
             if (O::IsZero(any)) {
                 ++i;
                 break;
@@ -305,7 +427,8 @@ int32_t RunRegion(uint64_t* storage, const ColumnStep* steps, int32_t begin, int
         }
     }
     for (int r = 0; r < N; ++r)
-        O::Store(storage + r * O::Words, x[r]);
+        O::Store(storage + r * O::Words, z[r]);
+    shifts = op;
     return i;
 }
 
@@ -360,61 +483,75 @@ constexpr int RegistersFor(int32_t n)
     return (n + O::Words * 64 - 1) / (O::Words * 64);
 }
 
-// All steps over one region holding the whole state of bits; the answer as ReadState's.
-template <class O, int N>
-int32_t RunWhole(const ColumnTask& task, int32_t bits, const uint64_t* bitmaps)
+// Words of the bitmaps that regions of frameBits read over all steps of the segment.
+int32_t BitmapWordsFor(const PlanSegment& segment, int32_t frameBits)
 {
-    FillState<O, N>(Work.state, bits);
-    int32_t op = 0;
+    const int32_t words = (frameBits + segment.stepCount + 64 - 1) / 64 + 2;
+    return words < BitmapWords ? words : BitmapWords;
+}
+
+// All steps over one region that holds the useful bits; the answer as ReadState's.
+template <class Build, class O, int N>
+int32_t RunWhole(const ColumnTask& task, int32_t useful)
+{
     const PlanSegment& segment = *task.segment;
-    const ColumnStep* steps = task.plan->steps + segment.firstStep;
-    if (RunRegion<O, N, false, false>(Work.state, steps, 0, segment.stepCount, bitmaps, op) <
-        segment.stepCount)
+    const int32_t count = segment.stepCount;
+    std::memset(Work.shiftedWords, 0, sizeof Work.shiftedWords);
+    const int32_t words = BitmapWordsFor(segment, N * O::Words * 64);
+    if (!AllBitmapsSeen(segment, BuildBitmaps<Build>(task, 0, words)))
         return -1;
-    return ReadState<O, N>(Work.state, bits, task.firstEnd);
+    PrepareCopies<Build, O, N>(segment, 0, count, 0);
+    FillState<O, N>(Work.state, useful);
+    int32_t op = 0;
+    const ColumnStep* steps = task.plan->steps + segment.firstStep;
+    if (RunRegion<O, N, false, false>(Work.state, steps, 0, count, 0, op) < count)
+        return -1;
+    return ReadState<O, N>(Work.state, useful, task.firstEnd);
 }
 
-// The bitmaps of a region of N registers of O that starts at word first.
-template <class O, int N>
-const uint64_t* RegionBitmaps(const PlanSegment& segment, int32_t first)
-{
-    if (!O::Crosswise || N == 1)
-        return &Work.bitmaps[0][first];
-    ReorderBitmaps<O, N>(segment, first);
-    return &Work.upper[0][0];
-}
-
-// The task's first end when the state is wider than LowRegionBits: the lowest region first.
+// The first end when the useful bits are more than LowRegionBits: the lowest region first.
 template <class Wide, class Narrow>
-int32_t RunFirstEndSplit(const ColumnTask& task, int32_t bits)
+int32_t RunFirstEndSplit(const ColumnTask& task, int32_t useful)
 {
     constexpr int LowRegisters = LowRegionBits / (Narrow::Words * 64);
     constexpr int LowWords = LowRegionBits / 64;
     const PlanSegment& segment = *task.segment;
     const ColumnStep* steps = task.plan->steps + segment.firstStep;
     const int32_t count = segment.stepCount;
-    BuildBitmaps<Wide>(task, ColumnWords);
+    const int32_t upperBits = useful - LowRegionBits;
+    const int32_t frameBits = upperBits <= LowRegionBits
+                                  ? LowRegionBits + RegistersFor<Narrow>(upperBits) * Narrow::Words * 64
+                                  : LowRegionBits + RegistersFor<Wide>(upperBits) * Wide::Words * 64;
+    // The bitmaps as far as the lowest region reads them first, the rest only if it is needed.
+    std::memset(Work.shiftedWords, 0, sizeof Work.shiftedWords);
+    const int32_t words = BitmapWordsFor(segment, frameBits);
+    const int32_t lowWords = BitmapWordsFor(segment, LowRegionBits);
+    uint64_t seen = BuildBitmaps<Wide>(task, 0, lowWords);
+    PrepareCopies<Wide, Narrow, LowRegisters>(segment, 0, count, 0);
 
     uint64_t low[LowWords];
     FillState<Narrow, LowRegisters>(low, LowRegionBits);
     int32_t op = 0;
-    const int32_t fed = RunRegion<Narrow, LowRegisters, false, true>(
-        low, steps, 0, count, &Work.bitmaps[0][0], op);
+    const int32_t fed =
+        RunRegion<Narrow, LowRegisters, false, true>(low, steps, 0, count, 0, op);
     if (fed == count) {
         const int32_t end = ReadState<Narrow, LowRegisters>(low, LowRegionBits, true);
         if (end >= 0)
             return end;
     }
+    seen |= BuildBitmaps<Wide>(task, lowWords, words);
+    if (!AllBitmapsSeen(segment, seen))
+        return -1;
     // Steps from fed on hand up nothing: the lowest region was empty by then.
-    const int32_t upperBits = bits - LowRegionBits;
     auto runUpper = [&](auto registers, auto ops) -> int32_t {
         using O = decltype(ops);
         constexpr int N = decltype(registers)::value;
-        const uint64_t* bitmaps = RegionBitmaps<O, N>(segment, LowWords);
+        PrepareCopies<Wide, O, N>(segment, 0, count, LowRegionBits);
         FillState<O, N>(Work.state, upperBits);
         int32_t upperOp = 0;
-        RunRegion<O, N, true, false>(Work.state, steps, 0, fed, bitmaps, upperOp);
-        if (RunRegion<O, N, false, false>(Work.state, steps, fed, count, bitmaps, upperOp) < count)
+        RunRegion<O, N, true, false>(Work.state, steps, 0, fed, LowRegionBits, upperOp);
+        if (RunRegion<O, N, false, false>(Work.state, steps, fed, count, LowRegionBits,
+                                          upperOp) < count)
             return -1;
         const int32_t end = ReadState<O, N>(Work.state, upperBits, true);
         return end < 0 ? -1 : LowRegionBits + end;
@@ -428,28 +565,28 @@ int32_t RunFirstEndSplit(const ColumnTask& task, int32_t bits)
 }
 
 // The column run of a task: the first end, or to when the segment can end there; -1 for none.
-// Wide registers take long states, Narrow ones states of up to LowRegionBits.
+// Wide registers take long states, Narrow ones states of up to LowRegionBits; the bitmaps are
+// built with Wide's compares.
 template <class Wide, class Narrow>
 int32_t RunColumnTask(const ColumnTask& task)
 {
-    const int32_t bits = task.to - task.from + 1;
+    // Bits of the frame that can still end by to: each step left moves the frame up one.
+    const int32_t useful = task.to - task.from + 1 - task.segment->stepCount;
+    if (useful <= 0)
+        return -1;
     int32_t end;
-    if (bits <= LowRegionBits) {
-        end = WithRegistersFor<Narrow, RegistersFor<Narrow>(LowRegionBits)>(bits, [&](auto n) {
-            constexpr int N = decltype(n)::value;
-            BuildBitmaps<Wide>(task, N * Narrow::Words);
-            return RunWhole<Narrow, N>(task, bits, &Work.bitmaps[0][0]);
+    if (useful <= LowRegionBits) {
+        end = WithRegistersFor<Narrow, RegistersFor<Narrow>(LowRegionBits)>(useful, [&](auto n) {
+            return RunWhole<Wide, Narrow, decltype(n)::value>(task, useful);
         });
     } else if (task.firstEnd) {
-        end = RunFirstEndSplit<Wide, Narrow>(task, bits);
+        end = RunFirstEndSplit<Wide, Narrow>(task, useful);
     } else {
-        end = WithRegistersFor<Wide, Wide::MaxRegisters>(bits, [&](auto n) {
-            constexpr int N = decltype(n)::value;
-            BuildBitmaps<Wide>(task, N * Wide::Words);
-            return RunWhole<Wide, N>(task, bits, RegionBitmaps<Wide, N>(*task.segment, 0));
+        end = WithRegistersFor<Wide, Wide::MaxRegisters>(useful, [&](auto n) {
+            return RunWhole<Wide, Wide, decltype(n)::value>(task, useful);
         });
     }
-    return end < 0 ? -1 : task.from + end;
+    return end < 0 ? -1 : task.from + task.segment->stepCount + end;
 }
 
 } // namespace

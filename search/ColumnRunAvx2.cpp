@@ -16,7 +16,7 @@ struct YmmOps {
     static constexpr int Words = 4;
     static constexpr int MaxRegisters = ColumnWords / Words;
     static constexpr int Block = 32;
-    static constexpr bool Crosswise = true;
+    static constexpr bool ShiftedCopies = true;
 
     static V Zero() { return _mm256_setzero_si256(); }
     static V Load(const uint64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
@@ -36,17 +36,12 @@ struct YmmOps {
             _mm256_shuffle_pd(_mm256_castsi256_pd(below), _mm256_castsi256_pd(v), 5));
     }
     // Under chunk 0 the carry, under chunk N the lower half of the last register.
-    static V BelowFirst(V last, const uint64_t* carryPair)
+    static V BelowFirst(V last, const uint64_t* slot)
     {
-        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(carryPair));
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
         return _mm256_permute2x128_si256(_mm256_castsi128_si256(pair), last, 0x20);
     }
     static V BelowFirst(V last) { return _mm256_permute2x128_si256(last, last, 0x08); }
-    static void StoreTop(uint64_t* p, V last)
-    {
-        const __m128i high = _mm256_extracti128_si256(last, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpackhi_epi64(high, high));
-    }
     static bool IsZero(V v) { return _mm256_testz_si256(v, v); }
     // Word w is in chunk w / 2; chunk j in register j % N, half j / N.
     template <int N>
@@ -54,6 +49,17 @@ struct YmmOps {
     {
         const int chunk = w >> 1;
         return (chunk % N) * 4 + (chunk / N) * 2 + (w & 1);
+    }
+    using Source = const unsigned char*;
+    static Source SourceOf(const ColumnStep& step, int32_t, int32_t base)
+    {
+        return ShiftedAt(step, base);
+    }
+    template <int N>
+    static V Taken(Source bytes, int r)
+    {
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(bytes + 16 * (r + N)),
+                                   reinterpret_cast<const __m128i*>(bytes + 16 * r));
     }
 
     static uint32_t Equal(const unsigned char* bytes, unsigned char mask, unsigned char value)

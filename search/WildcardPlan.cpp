@@ -112,7 +112,9 @@ void EnterColumnSteps(WildcardPlan& plan, PlanSegment& segment)
         }
         if (bitmap < ColumnsBytes)
             segment.classes |= static_cast<uint8_t>(1 << bitmap);
-        plan.steps[segment.firstStep + steps++] = {bitmap, 0};
+        const uint32_t copy = static_cast<uint32_t>(
+            bitmap * ColumnsBitmapBytes + (steps % 8) * ColumnsCopyBytes + steps / 8);
+        plan.steps[segment.firstStep + steps++] = {copy, bitmap, 0};
     }
     plan.stepTotal += steps;
     segment.stepCount = steps;

@@ -27,9 +27,16 @@ constexpr uint8_t ColumnsBytes = 3;
 // Different ordinary bytes one segment may hold and still take the column run.
 constexpr int32_t ColumnsMaxBytes = 32;
 
-// A position of a segment that takes one byte, for the column run: which bytes it takes, and
-// how many '@' follow it.
+// The column run reads the bitmap of a step from eight copies of it, moved down by 0 to 7
+// bits, ColumnsCopyBytes each and ColumnsBitmapBytes from one bitmap's copies to the next.
+constexpr int32_t ColumnsCopyBytes = 256;
+constexpr int32_t ColumnsBitmapBytes = 8 * ColumnsCopyBytes;
+
+// A position of a segment that takes one byte, for the column run: which bytes it takes, where
+// its step reads them, and how many '@' follow it.
 struct ColumnStep {
+    // For step index i: bitmap * ColumnsBitmapBytes + (i % 8) * ColumnsCopyBytes + i / 8.
+    uint32_t copy;
     uint8_t bitmap;
     uint8_t optional;
 };
