@@ -62,14 +62,13 @@ static_assert(BitmapWords * 64 >= ColumnWords * 64 + PlanMaxLength + 256, "bitma
 static_assert(ColumnsCopyBytes >= BitmapWords * 8, "copies too small");
 
 struct ColumnWork {
-    // Bit j: the byte at from + j is taken; 0 from to - from on.
-    uint64_t bitmaps[ColumnBitmapCount][BitmapWords];
-    // The same moved down by 0 to 7 bits, so that the vector registers read a bitmap from any
-    // bit with loads at some byte.
+    // Copy 0 of a bitmap: bit j is set when the byte at from + j is taken; 0 from to - from
+    // on. Copies 1 to 7: the same moved down by that many bits, so that the vector registers
+    // read a bitmap from any bit with loads at some byte.
     uint64_t shifted[ColumnBitmapCount][8][ColumnsCopyBytes / 8];
-    // Words of the bitmaps built for the task, and of each shifted copy so far.
+    // Words of the bitmaps built for the task, and of copies 1 to 7 so far.
     int32_t bitmapWords;
-    int32_t shiftedWords[8];
+    int32_t copiedWords;
     // Words 2k and 2k + 1: the lowest region's top register before its shift number k; word
     // 2k + 1 is its top word, which the region above takes as the word below its own.
     uint64_t carries[2 * (PlanMaxLength + 1)];
@@ -129,7 +128,7 @@ struct WordOps {
     };
     static Source SourceOf(const ColumnStep& step, int32_t i, int32_t base)
     {
-        return {Work.bitmaps[step.bitmap], base + i};
+        return {Work.shifted[step.bitmap][0], base + i};
     }
     template <int N>
     static V Taken(Source source, int r)
@@ -275,13 +274,13 @@ uint64_t BuildBitmaps(const ColumnTask& task, int32_t first, int32_t last)
             block = tail;
         }
         if (any) {
-            Work.bitmaps[ColumnsAny][w] = range;
+            Work.shifted[ColumnsAny][0][w] = range;
             seen |= static_cast<uint64_t>(range != 0) << ColumnsAny;
         }
         if (letters || others) {
             const uint64_t letterBits = range ? LettersWord<O>(block) & range : 0;
-            Work.bitmaps[ColumnsLetters][w] = letterBits;
-            Work.bitmaps[ColumnsOthers][w] = range & ~letterBits;
+            Work.shifted[ColumnsLetters][0][w] = letterBits;
+            Work.shifted[ColumnsOthers][0][w] = range & ~letterBits;
             seen |= static_cast<uint64_t>(letterBits != 0) << ColumnsLetters;
             seen |= static_cast<uint64_t>((range & ~letterBits) != 0) << ColumnsOthers;
         }
@@ -289,7 +288,7 @@ uint64_t BuildBitmaps(const ColumnTask& task, int32_t first, int32_t last)
             const int32_t b = segment.firstByte + k;
             const uint64_t hits =
                 range ? EqualWord<O>(block, plan.byteMask[b], plan.byteValue[b]) & range : 0;
-            Work.bitmaps[ColumnsBytes + k][w] = hits;
+            Work.shifted[ColumnsBytes + k][0][w] = hits;
             seen |= static_cast<uint64_t>(hits != 0) << (ColumnsBytes + k);
         }
     }
@@ -308,31 +307,32 @@ bool AllBitmapsSeen(const PlanSegment& segment, uint64_t seen)
     return true;
 }
 
-// The copies of the used bitmaps moved down by shift bits, over their first words: built
-// when a step first reads them, and only as far as its region reads, since many segments die
-// after a few steps or end in the lowest region.
+// The copies of the used bitmaps moved down by 1 to 7 bits, over their first words: built
+// only as far as the regions that run read them, since many segments die after a few steps or
+// end in the lowest region.
 template <class O>
-void EnsureShifted(const PlanSegment& segment, int32_t shift, int32_t words)
+void EnsureCopies(const PlanSegment& segment, int32_t words)
 {
-    const int32_t from = Work.shiftedWords[shift];
+    const int32_t from = Work.copiedWords;
     words = words < Work.bitmapWords - 1 ? words : Work.bitmapWords - 1;
     if (from >= words)
         return;
-    Work.shiftedWords[shift] = words;
+    Work.copiedWords = words;
     for (int32_t b = 0; b < ColumnsBytes + segment.byteCount; ++b) {
         if (!UsesBitmap(segment, b))
             continue;
-        const uint64_t* bitmap = Work.bitmaps[b];
-        uint64_t* copy = Work.shifted[b][shift];
+        const uint64_t* bitmap = Work.shifted[b][0];
         int32_t w = from;
         for (; w + O::Words <= words; w += O::Words) {
-            const typename O::V low = O::Load(bitmap + w);
-            O::Store(copy + w, shift ? O::Or(O::DownBy(low, shift),
-                                             O::UpBy(O::Load(bitmap + w + 1), 64 - shift))
-                                     : low);
+            const typename O::V low = O::Load(bitmap + w), high = O::Load(bitmap + w + 1);
+            for (int shift = 1; shift < 8; ++shift)
+                O::Store(Work.shifted[b][shift] + w,
+                         O::Or(O::DownBy(low, shift), O::UpBy(high, 64 - shift)));
         }
-        for (; w < words; ++w)
-            copy[w] = shift ? (bitmap[w] >> shift) | (bitmap[w + 1] << (64 - shift)) : bitmap[w];
+        for (; w < words; ++w) {
+            for (int shift = 1; shift < 8; ++shift)
+                Work.shifted[b][shift][w] = (bitmap[w] >> shift) | (bitmap[w + 1] << (64 - shift));
+        }
     }
 }
 
@@ -358,17 +358,14 @@ inline typename O::V BelowRegion(const typename O::V* v, int32_t op)
         return O::BelowFirst(v[N - 1]);
 }
 
-// The shifted copies that the steps [begin, end) of a region of N registers of O read, with
-// Build's registers: all eight once eight steps have read them, each as far as the region's
-// loads reach at the last step, and one word more.
+// The shifted copies that a region of N registers of O, whose bit 0 is bit base of the frame,
+// reads over all steps, built with Build's registers: as far as its loads reach at the last
+// step, and one word more.
 template <class Build, class O, int N>
-void PrepareCopies(const PlanSegment& segment, int32_t begin, int32_t end, int32_t base)
+void PrepareCopies(const PlanSegment& segment, int32_t base)
 {
-    if constexpr (O::ShiftedCopies) {
-        const int32_t reach = (base + N * O::Words * 64 + segment.stepCount + 63) / 64 + 1;
-        for (int32_t k = begin; k < end && k < begin + 8; ++k)
-            EnsureShifted<Build>(segment, (base + k) & 7, reach);
-    }
+    if constexpr (O::ShiftedCopies)
+        EnsureCopies<Build>(segment, (base + N * O::Words * 64 + segment.stepCount + 63) / 64 + 1);
 }
 
 // Steps [begin, end) over one region of N registers whose bit 0 is bit base of the frame.
@@ -496,11 +493,11 @@ int32_t RunWhole(const ColumnTask& task, int32_t useful)
 {
     const PlanSegment& segment = *task.segment;
     const int32_t count = segment.stepCount;
-    std::memset(Work.shiftedWords, 0, sizeof Work.shiftedWords);
+    Work.copiedWords = 0;
     const int32_t words = BitmapWordsFor(segment, N * O::Words * 64);
     if (!AllBitmapsSeen(segment, BuildBitmaps<Build>(task, 0, words)))
         return -1;
-    PrepareCopies<Build, O, N>(segment, 0, count, 0);
+    PrepareCopies<Build, O, N>(segment, 0);
     FillState<O, N>(Work.state, useful);
     int32_t op = 0;
     const ColumnStep* steps = task.plan->steps + segment.firstStep;
@@ -523,11 +520,11 @@ int32_t RunFirstEndSplit(const ColumnTask& task, int32_t useful)
                                   ? LowRegionBits + RegistersFor<Narrow>(upperBits) * Narrow::Words * 64
                                   : LowRegionBits + RegistersFor<Wide>(upperBits) * Wide::Words * 64;
     // The bitmaps as far as the lowest region reads them first, the rest only if it is needed.
-    std::memset(Work.shiftedWords, 0, sizeof Work.shiftedWords);
+    Work.copiedWords = 0;
     const int32_t words = BitmapWordsFor(segment, frameBits);
     const int32_t lowWords = BitmapWordsFor(segment, LowRegionBits);
     uint64_t seen = BuildBitmaps<Wide>(task, 0, lowWords);
-    PrepareCopies<Wide, Narrow, LowRegisters>(segment, 0, count, 0);
+    PrepareCopies<Wide, Narrow, LowRegisters>(segment, 0);
 
     uint64_t low[LowWords];
     FillState<Narrow, LowRegisters>(low, LowRegionBits);
@@ -546,7 +543,7 @@ int32_t RunFirstEndSplit(const ColumnTask& task, int32_t useful)
     auto runUpper = [&](auto registers, auto ops) -> int32_t {
         using O = decltype(ops);
         constexpr int N = decltype(registers)::value;
-        PrepareCopies<Wide, O, N>(segment, 0, count, LowRegionBits);
+        PrepareCopies<Wide, O, N>(segment, LowRegionBits);
         FillState<O, N>(Work.state, upperBits);
         int32_t upperOp = 0;
         RunRegion<O, N, true, false>(Work.state, steps, 0, fed, LowRegionBits, upperOp);
