@@ -24,27 +24,16 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __SSSE3__
+#include <tmmintrin.h>
+#endif
 #ifdef __SSE4_1__
 #include <smmintrin.h>
 #endif
 
+#include "search/ColumnTask.h"
 #include "search/SearchState.h"
 #include "search/WildcardPlan.h"
-
-// One column run: the segment may start anywhere in [from, to] and takes bytes below to.
-struct ColumnTask {
-    const WildcardPlan* plan;
-    const PlanSegment* segment;
-    const unsigned char* line;
-    int32_t from;
-    int32_t to;
-    bool firstEnd;
-};
-
-// The builds of the column run, one per instruction set (ColumnRunBase.cpp, ColumnRunAvx2.cpp).
-int32_t RunColumnsPortable(const ColumnTask& task);
-int32_t RunColumnsSse2(const ColumnTask& task);
-int32_t RunColumnsAvx2(const ColumnTask& task);
 
 namespace {
 
@@ -346,14 +335,15 @@ inline void OrShifted(const typename O::V* v, typename O::V below0, typename O::
     }
 }
 
-// What lies under register 0 for shift number op, and the top word this region hands up.
+// What lies under register 0 for the shift whose carry slot is slot, and the top word this
+// region hands up.
 template <class O, int N, bool CarryIn, bool CarryOut>
-inline typename O::V BelowRegion(const typename O::V* v, int32_t op)
+inline typename O::V BelowRegion(const typename O::V* v, uint64_t* slot)
 {
     if constexpr (CarryOut)
-        O::StoreTop(Work.carries + 2 * op, v[N - 1]);
+        O::StoreTop(slot, v[N - 1]);
     if constexpr (CarryIn)
-        return O::BelowFirst(v[N - 1], Work.carries + 2 * op);
+        return O::BelowFirst(v[N - 1], slot);
     else
         return O::BelowFirst(v[N - 1]);
 }
@@ -380,8 +370,9 @@ int32_t RunRegion(uint64_t* storage, const ColumnStep* steps, int32_t begin, int
                   int32_t base, int32_t& shifts)
 {
     using V = typename O::V;
-    // A local count: through the reference it would be stored and loaded again every step.
-    int32_t op = shifts;
+    // The carry slot of the next shift; a local pointer, since through the reference the count
+    // would be stored and loaded again every step.
+    uint64_t* slot = Work.carries + 2 * shifts;
     V z[N];
     for (int r = 0; r < N; ++r)
         z[r] = O::Load(storage + r * O::Words);
@@ -395,13 +386,15 @@ int32_t RunRegion(uint64_t* storage, const ColumnStep* steps, int32_t begin, int
             V t[N];
             for (int r = 0; r < N; ++r)
                 t[r] = z[r];
-            OrShifted<O, N, 1>(t, BelowRegion<O, N, CarryIn, CarryOut>(t, op++), z);
+            OrShifted<O, N, 1>(t, BelowRegion<O, N, CarryIn, CarryOut>(t, slot), z);
+            slot += 2;
         } else if (step.optional > 1) {
             // Shifts 0 to optional: each round doubles the run covered.
             for (int covered = 1; covered <= step.optional;) {
                 int s = covered < step.optional + 1 - covered ? covered : step.optional + 1 - covered;
                 s = s < 63 ? s : 63;
-                const V under = BelowRegion<O, N, CarryIn, CarryOut>(z, op++);
+                const V under = BelowRegion<O, N, CarryIn, CarryOut>(z, slot);
+                slot += 2;
                 V shifted[N];
                 for (int r = 0; r < N; ++r) {
                     const V below = O::Below(z[r], r == 0 ? under : z[r - 1]);
@@ -425,7 +418,7 @@ int32_t RunRegion(uint64_t* storage, const ColumnStep* steps, int32_t begin, int
     }
     for (int r = 0; r < N; ++r)
         O::Store(storage + r * O::Words, z[r]);
-    shifts = op;
+    shifts = static_cast<int32_t>(slot - Work.carries) / 2;
     return i;
 }
 
@@ -480,10 +473,14 @@ constexpr int RegistersFor(int32_t n)
     return (n + O::Words * 64 - 1) / (O::Words * 64);
 }
 
-// Words of the bitmaps that regions of frameBits read over all steps of the segment.
-int32_t BitmapWordsFor(const PlanSegment& segment, int32_t frameBits)
+// Words of the bitmaps that regions of frameBits read into useful bits over all steps, and two
+// more. Useful bits read no further than the stretch's end; above it the copies may hold bits
+// of earlier tasks, which only ever reach bits above the useful ones.
+int32_t BitmapWordsFor(const ColumnTask& task, int32_t frameBits)
 {
-    const int32_t words = (frameBits + segment.stepCount + 64 - 1) / 64 + 2;
+    const int32_t read = frameBits + task.segment->stepCount;
+    const int32_t stretch = task.to - task.from + 1;
+    const int32_t words = ((read < stretch ? read : stretch) + 63) / 64 + 2;
     return words < BitmapWords ? words : BitmapWords;
 }
 
@@ -494,7 +491,7 @@ int32_t RunWhole(const ColumnTask& task, int32_t useful)
     const PlanSegment& segment = *task.segment;
     const int32_t count = segment.stepCount;
     Work.copiedWords = 0;
-    const int32_t words = BitmapWordsFor(segment, N * O::Words * 64);
+    const int32_t words = BitmapWordsFor(task, N * O::Words * 64);
     if (!AllBitmapsSeen(segment, BuildBitmaps<Build>(task, 0, words)))
         return -1;
     PrepareCopies<Build, O, N>(segment, 0);
@@ -516,13 +513,10 @@ int32_t RunFirstEndSplit(const ColumnTask& task, int32_t useful)
     const ColumnStep* steps = task.plan->steps + segment.firstStep;
     const int32_t count = segment.stepCount;
     const int32_t upperBits = useful - LowRegionBits;
-    const int32_t frameBits = upperBits <= LowRegionBits
-                                  ? LowRegionBits + RegistersFor<Narrow>(upperBits) * Narrow::Words * 64
-                                  : LowRegionBits + RegistersFor<Wide>(upperBits) * Wide::Words * 64;
     // The bitmaps as far as the lowest region reads them first, the rest only if it is needed.
     Work.copiedWords = 0;
-    const int32_t words = BitmapWordsFor(segment, frameBits);
-    const int32_t lowWords = BitmapWordsFor(segment, LowRegionBits);
+    const int32_t words = BitmapWordsFor(task, ColumnWords * 64);
+    const int32_t lowWords = BitmapWordsFor(task, LowRegionBits);
     uint64_t seen = BuildBitmaps<Wide>(task, 0, lowWords);
     PrepareCopies<Wide, Narrow, LowRegisters>(segment, 0);
 

@@ -1,7 +1,7 @@
 // Column runs of segments: the task for the build in use (ColumnRun.h).
 #include "search/SegmentColumns.h"
 
-#include "search/ColumnRun.h"
+#include "search/ColumnTask.h"
 #include "search/SearchState.h"
 
 bool ColumnsBuildRuns(ColumnsBuild build)

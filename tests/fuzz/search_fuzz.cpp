@@ -2,7 +2,7 @@
 // the wildcard matcher's part ending at its first NUL), the rest is the text. The exact counter
 // must agree with a naive count, and the wildcard matcher, on every line and through the
 // single-line scan (its count, hit total and log, with its line prefilter on and off), with the
-// plain matcher of the tests.
+// plain matcher of the tests; the matcher with each build of its column run.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 #include "search/Brastok.h"
 #include "search/SearchState.h"
+#include "search/SegmentColumns.h"
 #include "search/SingleLineSearch.h"
-#include "search/Tromblewick.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/search/MatcherCall.h"
 #include "tests/search/ScanModel.h"
@@ -78,10 +78,19 @@ ScanResult RunScan(const Bytes& text, const Bytes& pattern, bool prefilter)
 
 void CheckWildcards(const Bytes& text, const Bytes& pattern)
 {
+    const ColumnsBuild kept = ColumnsInUse;
     for (const ScanLine& l : LinesTheScanTests(text)) {
         const auto begin = text.begin() + static_cast<long>(l.start);
         const Bytes line(begin, begin + static_cast<long>(l.length));
-        FUZZ_CHECK(MatcherSays(pattern, line) == PlainMatch(pattern, 0, line, 0));
+        const bool expected = PlainMatch(pattern, 0, line, 0);
+        // Every build of the column run the processor has.
+        for (ColumnsBuild build : {ColumnsAvx2, ColumnsSse2, ColumnsPortable}) {
+            if (!ColumnsBuildRuns(build))
+                continue;
+            ColumnsInUse = build;
+            FUZZ_CHECK(MatcherSays(pattern, line) == expected);
+        }
+        ColumnsInUse = kept;
     }
     const ScanResult expected = ModelScan(text, pattern);
     for (bool prefilter : {true, false}) {
