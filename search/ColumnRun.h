@@ -255,12 +255,13 @@ uint64_t BuildBitmaps(const ColumnTask& task, int32_t first, int32_t last)
         const int32_t have = bytes - w * 64;
         const uint64_t range = have >= 64 ? ~uint64_t{0} : have > 0 ? (uint64_t{1} << have) - 1 : 0;
         unsigned char tail[64];
-        const unsigned char* block = task.line + task.from + w * 64;
-        if (have > 0 && have < 64) {
+        const unsigned char* block = tail;
+        if (have >= 64) {
+            block = task.line + task.from + w * 64;
+        } else if (have > 0) {
             // Only the bytes of the range are read; the rest of the block is masked off.
             std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, block, static_cast<size_t>(have));
-            block = tail;
+            std::memcpy(tail, task.line + task.from + w * 64, static_cast<size_t>(have));
         }
         if (any) {
             Work.shifted[ColumnsAny][0][w] = range;

@@ -171,4 +171,23 @@ TEST(SegmentColumns, EndsAboveTheLowestRegionAgree)
     EXPECT_GT(matched, 10);
 }
 
+// More different bytes than the column run builds bitmaps for: the segment runs byte by byte.
+TEST(SegmentColumns, SegmentOfManyDifferentBytesAgrees)
+{
+    std::string segment, stretch;
+    for (int i = 0; i < ColumnsMaxBytes + 8; ++i) {
+        const char c = static_cast<char>('0' + i);  // '0' to 'W', letters fold
+        segment += std::string(1, c) + "@";
+        stretch += std::string(1, c) + (i % 3 ? "" : "-");
+    }
+    const std::string pattern = "*" + segment + "*";
+    int matched = 0;
+    for (const std::string& line :
+         {stretch, "xx" + stretch + "yy", stretch.substr(1), "x" + stretch.substr(0, 50) + "--" +
+                                                                stretch.substr(50)}) {
+        ExpectAllBuildsAgree(Bytes(pattern), Bytes(line), &matched);
+    }
+    EXPECT_EQ(matched, 2);
+}
+
 } // namespace
