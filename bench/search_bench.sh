@@ -13,7 +13,8 @@
 # from the page cache. Every timed run is pinned to one core (BENCH_CPU, default 2) and each
 # time is the best of REPEAT runs (default 3), ours each in a fresh process. With BEFORE_BUILD
 # set to the build folder of an earlier version, its search_bench runs beside ours on the same
-# patterns (on the hostile set once, cut off after HOSTILE_BEFORE_LIMIT seconds, default 60).
+# patterns (on the hostile set each run cut off after HOSTILE_BEFORE_LIMIT seconds, default
+# 60).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -128,16 +129,19 @@ run_hostile() {
     echo "== hostile patterns: $(wc -l < "$text") lines of 955-962 bytes, load: $(cut -d' ' -f1-3 /proc/loadavg)"
     printf '%-44s %4s | %10s %7s %8s %9s | %10s %7s\n' pattern bytes lines s "x '*'" \
         "before s" "rg -c" s
-    local kind count secs pattern star=""
+    local kind count secs pattern star="" i
     while IFS=$'\t' read -r kind count secs pattern; do
         [ -z "$star" ] && star=$secs
         local regex shown=$pattern was=-
         regex=$(wildcard_regex "$pattern")
         [ ${#shown} -gt 44 ] && shown="${shown:0:41}..."
         if [ -n "$before" ]; then
-            # One run, cut off after $limit seconds: the earlier matcher may take minutes.
-            was=$(timeout "$limit" "${one_core[@]}" "$before" "$text" "$pattern" |
-                  cut -s -f3) || true
+            # The best of $repeat runs, each cut off after $limit seconds: an earlier matcher may
+            # take minutes; the first run cut off ends the tries.
+            was=$(for ((i = 0; i < repeat; i++)); do
+                      timeout "$limit" "${one_core[@]}" "$before" "$text" "$pattern" |
+                          cut -s -f3 || break
+                  done | sort -g | head -n 1) || true
             was=${was:->$limit}
         fi
         printf '%-44s %4s | %10s %7s %8s %9s | %10s %7s\n' "$shown" "${#pattern}" "$count" \
