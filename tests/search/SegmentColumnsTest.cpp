@@ -1,8 +1,9 @@
 // The column run of '@'-segments in every build this processor runs (AVX2, SSE2, portable),
 // against the plain matcher: states around the register and region widths (64, 128, 256, 512,
 // 768 bits), lines of 959 to 962 bytes, segments at the line's start, middle and end, long runs
-// of '@', and a segment that ends only above the lowest 256 positions, after the lowest ones
-// have died or while they still hand bits up.
+// of '@', a segment that ends only above the lowest 256 positions, after the lowest ones have
+// died or while they still hand bits up, and the run asked directly for its first end and for
+// an end at the end of stretches of any width.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -169,6 +170,62 @@ TEST(SegmentColumns, EndsAboveTheLowestRegionAgree)
         }
     }
     EXPECT_GT(matched, 10);
+}
+
+// Where the segment ends, from the plain matcher: the lowest end e in [from, to] such that
+// "*" and the segment cover line[from, e), or with firstEnd false to when e = to is one.
+int32_t PlainSegmentEnd(const SampleBytes& starred, const SampleBytes& line, int32_t from,
+                        int32_t to, bool firstEnd)
+{
+    const auto begin = line.begin() + from;
+    for (int32_t e = firstEnd ? from : to; e <= to; ++e) {
+        if (PlainMatch(starred, 0, SampleBytes(begin, line.begin() + e), 0))
+            return e;
+    }
+    return -1;
+}
+
+// The run asked directly, for stretches the matcher never hands it too: an end segment over
+// the whole line, first ends inside the line.
+TEST(SegmentColumns, DirectRunsGiveThePlainEnds)
+{
+    const std::string segments[] = {Repeat("a@", 126), Repeat("a@", 40) + "b", "b@a@@a"};
+    std::mt19937 random(2561024);
+    const ColumnsBuild kept = ColumnsInUse;
+    static WildcardPlan plan;
+    int found = 0;
+    for (const std::string& text : segments) {
+        const std::string pattern = "*" + text + "*";
+        PlanWildcard(reinterpret_cast<const unsigned char*>(pattern.data()),
+                     static_cast<int32_t>(pattern.size()), plan);
+        const PlanSegment& segment = plan.segments[1];
+        const SampleBytes starred = Bytes("*" + text);
+        for (int round = 0; round < 6; ++round) {
+            SampleBytes line(300 + random() % 661);
+            for (unsigned char& c : line)
+                c = "aaaaaaab"[random() % 8];
+            line.push_back('\n');
+            const int32_t length = static_cast<int32_t>(line.size()) - 1;
+            const int32_t from = static_cast<int32_t>(random() % 40);
+            for (int32_t to : {length, length - 7, from + 255, from + 300}) {
+                for (bool firstEnd : {true, false}) {
+                    const int32_t expected = PlainSegmentEnd(starred, line, from, to, firstEnd);
+                    found += expected >= 0;
+                    for (ColumnsBuild build : Builds) {
+                        if (!ColumnsBuildRuns(build))
+                            continue;
+                        ColumnsInUse = build;
+                        EXPECT_EQ(RunSegmentColumns(plan, segment, line.data(), from, to, firstEnd),
+                                  expected)
+                            << "build " << build << ", segment " << text << ", [" << from
+                            << ", " << to << "], first end " << firstEnd;
+                    }
+                }
+            }
+        }
+    }
+    ColumnsInUse = kept;
+    EXPECT_GT(found, 20);
 }
 
 // More different bytes than the column run builds bitmaps for: the segment runs byte by byte.
