@@ -11,9 +11,10 @@
 # matching lines (lines over 960 bytes are never tested); rg gets the equivalent anchored
 # byte-mode regular expression. Our times leave out loading the file; rg and grep read it
 # from the page cache. Every timed run is pinned to one core (BENCH_CPU, default 2) and each
-# time is the best of REPEAT runs (default 3). With BEFORE_BUILD set to the build folder of
-# an earlier version, its search_bench runs beside ours on the same patterns (on the hostile
-# set once, cut off after HOSTILE_BEFORE_LIMIT seconds, default 60).
+# time is the best of REPEAT runs (default 3), ours each in a fresh process. With BEFORE_BUILD
+# set to the build folder of an earlier version, its search_bench runs beside ours on the same
+# patterns (on the hostile set each run cut off after HOSTILE_BEFORE_LIMIT seconds, default
+# 60).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,16 +24,16 @@ bench=$build/bench/search/search_bench
 before=${BEFORE_BUILD:+$BEFORE_BUILD/bench/search/search_bench}
 build_corpora
 
-# search_bench's lines "kind<TAB>count<TAB>seconds<TAB>pattern" for every pattern, each run
-# $repeat times in one process; prints one line per pattern with the best time.
+# search_bench's lines "kind<TAB>count<TAB>seconds<TAB>pattern" for every pattern, in $repeat
+# runs of a fresh process each: the memory one process gets can make all its passes over the
+# whole corpus a third slower. Prints one line per pattern with the best time.
 best_of_bench() {
     local program=$1 file=$2
     shift 2
-    local args=() pattern i
-    for pattern in "$@"; do
-        for ((i = 0; i < repeat; i++)); do args+=("$pattern"); done
-    done
-    "${one_core[@]}" "$program" "$file" "${args[@]}" | awk -F'\t' '
+    local i
+    for ((i = 0; i < repeat; i++)); do
+        "${one_core[@]}" "$program" "$file" "$@"
+    done | awk -F'\t' '
         /^#/ { next }
         !($4 in best) { order[++n] = $4; count[$4] = $2; kind[$4] = $1; best[$4] = $3 }
         $3 + 0 < best[$4] + 0 { best[$4] = $3 }
@@ -128,16 +129,19 @@ run_hostile() {
     echo "== hostile patterns: $(wc -l < "$text") lines of 955-962 bytes, load: $(cut -d' ' -f1-3 /proc/loadavg)"
     printf '%-44s %4s | %10s %7s %8s %9s | %10s %7s\n' pattern bytes lines s "x '*'" \
         "before s" "rg -c" s
-    local kind count secs pattern star=""
+    local kind count secs pattern star="" i
     while IFS=$'\t' read -r kind count secs pattern; do
         [ -z "$star" ] && star=$secs
         local regex shown=$pattern was=-
         regex=$(wildcard_regex "$pattern")
         [ ${#shown} -gt 44 ] && shown="${shown:0:41}..."
         if [ -n "$before" ]; then
-            # One run, cut off after $limit seconds: the earlier matcher may take minutes.
-            was=$(timeout "$limit" "${one_core[@]}" "$before" "$text" "$pattern" |
-                  cut -s -f3) || true
+            # The best of $repeat runs, each cut off after $limit seconds: an earlier matcher may
+            # take minutes; the first run cut off ends the tries.
+            was=$(for ((i = 0; i < repeat; i++)); do
+                      timeout "$limit" "${one_core[@]}" "$before" "$text" "$pattern" |
+                          cut -s -f3 || break
+                  done | sort -g | head -n 1) || true
             was=${was:->$limit}
         fi
         printf '%-44s %4s | %10s %7s %8s %9s | %10s %7s\n' "$shown" "${#pattern}" "$count" \

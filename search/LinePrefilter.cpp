@@ -11,6 +11,7 @@ namespace {
 
 // Five bits: a needle expected about once in 32 bytes or less often.
 constexpr int MinNeedleRarity = 40;
+constexpr unsigned char LineFeedByte = '\n';
 
 struct Run {
     int32_t first;
@@ -34,9 +35,9 @@ int ScoreOf(const WildcardPlan& plan, int32_t first, int32_t count)
     if (score == 0)
         return 0;
     if (first == 0)
-        score += ByteRarity['\n'];
+        score += ByteRarity[LineFeedByte];
     if (first + count == plan.length)
-        score += ByteRarity['\n'];
+        score += ByteRarity[LineFeedByte];
     return score;
 }
 

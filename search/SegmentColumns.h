@@ -1,7 +1,7 @@
 // A segment of '@' beside ordinary bytes, '$' or '%', run over a stretch of one line with the
-// line positions as the bits: for each position of the segment in turn, the set of line
-// positions where the segment so far can end. One pass per segment position over at most
-// 16 words, instead of one step per line byte over up to 4 words of pattern positions.
+// line positions as the bits: after each position of the segment that takes a byte, the set of
+// line positions where the segment so far can end (ColumnRun.h). One short step per such
+// position over registers that hold the whole stretch, instead of one step per line byte.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,9 @@ constexpr int32_t ColumnsUnavailable = -2;
 // first position where it can end, else to when it can end exactly there; -1 for none.
 int32_t RunSegmentColumns(const WildcardPlan& plan, const PlanSegment& segment,
                           const unsigned char* line, int32_t from, int32_t to, bool firstEnd);
+
+// The builds of the column run. All give the same answers; the fastest one this processor
+// runs is in use unless a test picks another.
+enum ColumnsBuild { ColumnsAvx2, ColumnsSse2, ColumnsPortable };
+extern ColumnsBuild ColumnsInUse;
+bool ColumnsBuildRuns(ColumnsBuild build);

@@ -66,6 +66,60 @@ SegmentKind KindOf(const unsigned char* bytes, int32_t count)
     return optional ? SegmentGeneral : SegmentFixed;
 }
 
+// The bitmap a position takes in the column run; a new ordinary byte gets the next one.
+uint8_t ColumnBitmapOf(WildcardPlan& plan, PlanSegment& segment, int32_t p)
+{
+    switch (plan.bytes[p]) {
+    case '#':
+        return ColumnsAny;
+    case '$':
+        return ColumnsLetters;
+    case '%':
+        return ColumnsOthers;
+    default:
+        for (int32_t k = 0; k < segment.byteCount; ++k) {
+            if (plan.byteValue[segment.firstByte + k] == plan.value[p])
+                return static_cast<uint8_t>(ColumnsBytes + k);
+        }
+        plan.byteMask[plan.byteTotal] = plan.mask[p];
+        plan.byteValue[plan.byteTotal++] = plan.value[p];
+        return static_cast<uint8_t>(ColumnsBytes + segment.byteCount++);
+    }
+}
+
+// One step per position that takes a byte, with the '@' after it. '@' before the first such
+// position are left out: the column run lets the segment start at every position of a range,
+// and there they change no answer.
+void EnterColumnSteps(WildcardPlan& plan, PlanSegment& segment)
+{
+    segment.firstStep = plan.stepTotal;
+    segment.firstByte = plan.byteTotal;
+    segment.byteCount = 0;
+    segment.classes = 0;
+    int32_t steps = 0;
+    for (int32_t p = segment.first; p < segment.first + segment.count; ++p) {
+        if (plan.bytes[p] == '@') {
+            if (steps > 0)
+                ++plan.steps[segment.firstStep + steps - 1].optional;
+            continue;
+        }
+        const uint8_t bitmap = ColumnBitmapOf(plan, segment, p);
+        if (segment.byteCount > ColumnsMaxBytes) {
+            // Too many bitmaps to build for each line: the segment runs byte by byte.
+            plan.byteTotal = segment.firstByte;
+            segment.stepCount = 0;
+            return;
+        }
+        if (bitmap < ColumnsBytes)
+            segment.classes |= static_cast<uint8_t>(1 << bitmap);
+        const uint32_t copy = static_cast<uint32_t>(
+            bitmap * ColumnsBitmapBytes + (steps % 8) * ColumnsCopyBytes + steps / 8);
+        plan.steps[segment.firstStep + steps++] = {copy, bitmap, 0};
+    }
+    plan.stepTotal += steps;
+    segment.stepCount = steps;
+}
+
 void EnterSegment(WildcardPlan& plan, int32_t first, int32_t count)
 {
     PlanSegment& segment = plan.segments[plan.segmentCount++];
@@ -81,6 +135,9 @@ void EnterSegment(WildcardPlan& plan, int32_t first, int32_t count)
                           {0, 0}};
         PickRareOffsets(segment.needle);
     }
+    segment.stepCount = 0;
+    if (segment.kind == SegmentGeneral)
+        EnterColumnSteps(plan, segment);
 }
 
 // A run of '*' and '@' that holds a '*' takes any run of bytes, just as one '*' does: the
@@ -130,6 +187,8 @@ void PlanWildcard(const unsigned char* source, int32_t sourceLength, WildcardPla
     }
 
     plan.segmentCount = 0;
+    plan.stepTotal = 0;
+    plan.byteTotal = 0;
     int32_t first = 0;
     for (int32_t p = 0; p <= length; ++p) {
         if (p == length || pattern[p] == '*') {

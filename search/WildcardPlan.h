@@ -18,6 +18,29 @@ constexpr int32_t PlanUnbounded = INT32_MAX;
 // Segments of only ordinary bytes up to this long are found by needle search.
 constexpr int32_t ExactSegmentLimit = 64;
 
+// The bitmaps of the column run (SegmentColumns.h): every byte, the ASCII letters, every
+// other byte, then the segment's own ordinary bytes, one bitmap for each folded value.
+constexpr uint8_t ColumnsAny = 0;
+constexpr uint8_t ColumnsLetters = 1;
+constexpr uint8_t ColumnsOthers = 2;
+constexpr uint8_t ColumnsBytes = 3;
+// Different ordinary bytes one segment may hold and still take the column run.
+constexpr int32_t ColumnsMaxBytes = 32;
+
+// The column run reads the bitmap of a step from eight copies of it, moved down by 0 to 7
+// bits, ColumnsCopyBytes each and ColumnsBitmapBytes from one bitmap's copies to the next.
+constexpr int32_t ColumnsCopyBytes = 256;
+constexpr int32_t ColumnsBitmapBytes = 8 * ColumnsCopyBytes;
+
+// A position of a segment that takes one byte, for the column run: which bytes it takes, where
+// its step reads them, and how many '@' follow it.
+struct ColumnStep {
+    // For step index i: bitmap * ColumnsBitmapBytes + (i % 8) * ColumnsCopyBytes + i / 8.
+    uint32_t copy;
+    uint8_t bitmap;
+    uint8_t optional;
+};
+
 enum SegmentKind : uint8_t {
     SegmentOptional,  // '@' only, or nothing: 0 to count bytes of any kind
     SegmentAnyBytes,  // '#' and '@' only, at least one '#'
@@ -33,6 +56,14 @@ struct PlanSegment {
     int32_t maxWidth;
     SegmentKind kind;
     FoldedNeedle needle;  // SegmentExact only
+    // SegmentGeneral only: its column steps in the plan's steps, its ordinary bytes in the
+    // plan's byteMask and byteValue; stepCount is 0 when it holds more than ColumnsMaxBytes
+    // different ordinary bytes. classes: bit b set when a step takes bitmap b (b < ColumnsBytes).
+    int32_t firstStep;
+    int32_t stepCount;
+    int32_t firstByte;
+    int32_t byteCount;
+    uint8_t classes;
 };
 
 struct WildcardPlan {
@@ -50,6 +81,12 @@ struct WildcardPlan {
     // Per position, the FoldedFind test of an ordinary byte; 0xFF/0xFF (any byte) elsewhere.
     unsigned char value[PlanMaxLength + 1];
     unsigned char mask[PlanMaxLength + 1];
+    // Column steps and ordinary bytes of the SegmentGeneral segments, as FoldedFind tests.
+    ColumnStep steps[PlanMaxLength];
+    unsigned char byteMask[PlanMaxLength];
+    unsigned char byteValue[PlanMaxLength];
+    int32_t stepTotal;
+    int32_t byteTotal;
 };
 
 // Works out the plan of the length pattern bytes (0 to PlanMaxLength, any byte values).

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             count = PatternHits;
         }
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        std::printf("%s\t%u\t%.3f\t%s\n", wildcard ? "lines" : "occurrences", count,
+        std::printf("%s\t%u\t%.4f\t%s\n", wildcard ? "lines" : "occurrences", count,
                     seconds.count(), argv[i]);
         std::fflush(stdout);
     }

@@ -2,7 +2,7 @@
 // the wildcard matcher's part ending at its first NUL), the rest is the text. The exact counter
 // must agree with a naive count, and the wildcard matcher, on every line and through the
 // single-line scan (its count, hit total and log, with its line prefilter on and off), with the
-// plain matcher of the tests.
+// plain matcher of the tests; the matcher with each build of its column run.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +13,10 @@
 
 #include "search/Brastok.h"
 #include "search/SearchState.h"
+#include "search/SegmentColumns.h"
 #include "search/SingleLineSearch.h"
-#include "search/Tromblewick.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/search/MatcherCall.h"
 #include "tests/search/ScanModel.h"
 
 namespace {
@@ -52,15 +53,6 @@ void CheckExactCounter(const Bytes& text, const Bytes& pattern)
     FUZZ_CHECK(expected == 0 ? found == nullptr : found == text.data() + first);
 }
 
-bool MatcherSays(const Bytes& pattern, const Bytes& line)
-{
-    Bytes withFeed = line;
-    withFeed.push_back('\n');
-    PatternLength = static_cast<int32_t>(pattern.size());
-    LineLength = static_cast<int32_t>(line.size());
-    return Tromblewick(pattern.data(), 0, withFeed.data(), 0);
-}
-
 // The scan with the line prefilter on or off: its count, hit total and log.
 ScanResult RunScan(const Bytes& text, const Bytes& pattern, bool prefilter)
 {
@@ -86,10 +78,19 @@ ScanResult RunScan(const Bytes& text, const Bytes& pattern, bool prefilter)
 
 void CheckWildcards(const Bytes& text, const Bytes& pattern)
 {
+    const ColumnsBuild kept = ColumnsInUse;
     for (const ScanLine& l : LinesTheScanTests(text)) {
         const auto begin = text.begin() + static_cast<long>(l.start);
         const Bytes line(begin, begin + static_cast<long>(l.length));
-        FUZZ_CHECK(MatcherSays(pattern, line) == PlainMatch(pattern, 0, line, 0));
+        const bool expected = PlainMatch(pattern, 0, line, 0);
+        // Every build of the column run the processor has.
+        for (ColumnsBuild build : {ColumnsAvx2, ColumnsSse2, ColumnsPortable}) {
+            if (!ColumnsBuildRuns(build))
+                continue;
+            ColumnsInUse = build;
+            FUZZ_CHECK(MatcherSays(pattern, line) == expected);
+        }
+        ColumnsInUse = kept;
     }
     const ScanResult expected = ModelScan(text, pattern);
     for (bool prefilter : {true, false}) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MatcherCall.h"
 #include "PlainMatcher.h"
 #include "WildcardSamples.h"
 #include "search/SearchState.h"
@@ -71,11 +72,7 @@ TEST(TromblewickDifferential, AgreesWithPlainBacktracking)
 
 bool MatcherAgrees(const std::vector<unsigned char>& pattern, const std::vector<unsigned char>& line)
 {
-    std::vector<unsigned char> lineWithFeed = line;
-    lineWithFeed.push_back('\n');
-    PatternLength = static_cast<int32_t>(pattern.size());
-    LineLength = static_cast<int32_t>(line.size());
-    return Tromblewick(pattern.data(), 0, lineWithFeed.data(), 0) == PlainMatch(pattern, 0, line, 0);
+    return MatcherSays(pattern, line) == PlainMatch(pattern, 0, line, 0);
 }
 
 std::string Shown(const std::vector<unsigned char>& bytes)
