@@ -335,7 +335,9 @@ __attribute__((always_inline)) inline int decide_direct(Bits& bits, int kind, in
 }
 
 // Candidates 1, 2, 3, 4-5, 6-8, 9-12, 13-16 share counters and mixers: 0..6.
-inline int step_of(int k) { return k < 3 ? k : (k < 5 ? 3 : (k < 8 ? 4 : (k < 12 ? 5 : 6))); }
+constexpr unsigned char kStepOf[16] = {0, 1, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6};
+
+inline int step_of(int k) { return kStepOf[k]; }
 
 // The byte of the next run: candidates first, then a rarer byte's rank. sym is ignored when
 // decoding; returns the byte.
@@ -616,32 +618,42 @@ __attribute__((always_inline)) inline void code_run(Tables& t, History& h, Bits&
     len = length;
 }
 
+// The coder works on a local copy: the counters are uint32_t too, and a copy whose address
+// never escapes is known not to change when they are written, so it can stay in registers.
 template <bool kFast, typename Bits>
 void encode_runs(Tables& t, History& h, Bits& bits, const unsigned char* in, uint32_t n) {
+    Bits coder = bits;
     uint32_t pos = 0;
     while (pos < n) {
         unsigned s = in[pos];
         uint32_t end = pos + 1;
         while (end < n && in[end] == s) end++;
         uint32_t length = end - pos;
-        code_run<true, kFast>(t, h, bits, in, pos, s, length);
+        code_run<true, kFast>(t, h, coder, in, pos, s, length);
         pos = end;
     }
+    bits = coder;
 }
 
 // False as soon as a run would pass the end or the decoder has read past its input.
 template <bool kFast>
 bool decode_runs(Tables& t, History& h, DecodeBits& bits, unsigned char* out, uint32_t n) {
+    DecodeBits coder = bits;
     uint32_t pos = 0;
+    bool complete = true;
     while (pos < n) {
         unsigned s = 0;
         uint32_t length = 0;
-        code_run<false, kFast>(t, h, bits, out, pos, s, length);
-        if (length > n - pos || bits.rc.overrun != 0) return false;
+        code_run<false, kFast>(t, h, coder, out, pos, s, length);
+        if (length > n - pos || coder.rc.overrun != 0) {
+            complete = false;
+            break;
+        }
         std::memset(out + pos, static_cast<int>(s), length);
         pos += length;
     }
-    return true;
+    bits = coder;
+    return complete;
 }
 
 }  // namespace
