@@ -135,9 +135,9 @@ inline void ranking_run(Ranking& r, unsigned b, uint32_t length) {
 // before that, w the candidate, k its step, t the length step.
 struct Counters {
     // "is the next run's byte candidate w?"
-    uint32_t candPair[256 * 256 * 8];     // c1, w, step bucket
-    uint32_t candRecency[8 * 8 * 2 * 8];  // w's last two runs, w == c2, step bucket
-    uint32_t candMatch[2 * 20 * 8];       // w is the match's byte, match length, step bucket
+    uint32_t candPair[256 * 256 * 8];  // c1, w, step bucket
+    uint32_t candRecency[8 * 2 * 8];   // runs since w last ran, w == c2, step bucket
+    uint32_t candMatch[2 * 20 * 8];    // w is the match's byte, match length, step bucket
     // a rarer byte: its rank's bit length, then its bits
     uint32_t rareByByte[256 * 8];
     uint32_t rareByKinds[256 * 8];
@@ -175,10 +175,10 @@ struct Tables : Counters, Mixers, Apms {};
 // What the model remembers of the runs so far.
 struct History {
     Ranking recent, lasting;
-    unsigned char lastLength[256];    // bucket of each byte's last run
-    uint32_t averageLength[256];      // decaying average of each byte's run lengths, 1/16 units
-    uint32_t seen1[256], seen2[256];  // run numbers of each byte's last two runs
-    uint32_t proposed[256];           // the run number in which a byte was last a candidate
+    unsigned char lastLength[256];  // bucket of each byte's last run
+    uint32_t averageLength[256];    // decaying average of each byte's run lengths, 1/16 units
+    uint32_t seen[256];             // the run number of each byte's last run
+    uint32_t proposed[256];         // the run number in which a byte was last a candidate
     uint32_t runs;
     uint32_t kinds;  // 2 bits per run: candidate 1, 2, 3 or other
     unsigned c1, c2;
@@ -208,7 +208,7 @@ void history_init(History& h, uint32_t* matchTable, int matchBits) {
     for (int i = 0; i < 256; i++) {
         h.lastLength[i] = 0;
         h.averageLength[i] = 16;
-        h.seen1[i] = h.seen2[i] = 0;
+        h.seen[i] = 0;
         h.proposed[i] = 0;
     }
     h.runs = 0;
@@ -386,11 +386,9 @@ __attribute__((always_inline)) inline unsigned code_symbol(Tables& t, History& h
         const uint32_t score = h.recent.score[w] + floor;
         rest -= score;
         const int share = bsc_cm::stretch_ratio(score, rest + 1);
-        const int r1 = recency_bucket(h.runs - h.seen1[w] + 1);
-        const int r2 = recency_bucket(h.runs - h.seen2[w] + 1);
+        const int r1 = recency_bucket(h.runs - h.seen[w] + 1);
         uint32_t* counters[3] = {
-            &t.candPair[(c1 * 256 + w) * 8 + step],
-            &t.candRecency[((r1 * 8 + r2) * 2 + (w == c2)) * 8 + step],
+            &t.candPair[(c1 * 256 + w) * 8 + step], &t.candRecency[(r1 * 2 + (w == c2)) * 8 + step],
             &t.candMatch[((static_cast<int>(w) == matchByte) * 20 + matchBucket) * 8 + step]};
         int hit = kEncode ? sym == w : 0;
         const uint32_t seenPair = *counters[0] & 63u;
@@ -468,7 +466,7 @@ __attribute__((always_inline)) inline uint32_t code_length(Tables& t, History& h
     const unsigned c1 = h.c1;
     const int before = h.lastBucket;
     const int last = h.lastLength[s];
-    const int recency = recency_bucket(h.runs - h.seen1[s] + 1);
+    const int recency = recency_bucket(h.runs - h.seen[s] + 1);
     const uint32_t own = h.recent.score[s] + 1;
     int share = (bsc_cm::stretch_ratio(own, h.recent.total - own + 2) + 2048) >> 8;
     share = share > 15 ? 15 : share;
@@ -546,8 +544,7 @@ inline void history_update(History& h, unsigned s, uint32_t length, uint32_t pos
     const uint32_t capped = length < 64 ? length : 64;
     h.averageLength[s] = h.averageLength[s] - (h.averageLength[s] >> 2) + ((capped * 16) >> 2);
     h.runs++;
-    h.seen2[s] = h.seen1[s];
-    h.seen1[s] = h.runs;
+    h.seen[s] = h.runs;
     const int bucket = length_bucket(length);
     h.lastLength[s] = static_cast<unsigned char>(bucket);
     h.lastBucket = bucket;
