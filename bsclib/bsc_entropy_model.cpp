@@ -191,17 +191,6 @@ struct History {
     uint32_t heads;        // the last three run bytes
 };
 
-void tables_init(Tables& t) {
-    uint32_t* counters = reinterpret_cast<uint32_t*>(static_cast<Counters*>(&t));
-    for (size_t i = 0; i < sizeof(Counters) / sizeof(uint32_t); i++)
-        counters[i] = bsc_cm::kCounterInit;
-    // Four inputs and the bias; a decision with fewer leaves the other lanes at zero.
-    bsc_cm::mixer_init(reinterpret_cast<Mixer*>(static_cast<Mixers*>(&t)),
-                       static_cast<int>(sizeof(Mixers) / sizeof(Mixer)), 4);
-    bsc_cm::apm_init(reinterpret_cast<Apm*>(static_cast<Apms*>(&t)),
-                     static_cast<int>(sizeof(Apms) / sizeof(Apm)));
-}
-
 void history_init(History& h, uint32_t* matchTable, int matchBits) {
     ranking_init(h.recent, kGrowth.fast);
     ranking_init(h.lasting, kGrowth.slow);
@@ -655,10 +644,11 @@ bool decode_runs(Tables& t, History& h, DecodeBits& bits, unsigned char* out, ui
 
 }  // namespace
 
-// The model's tables and history, and the match table sized by the segment.
+// The model's tables (zeroed: their starting state), its history, and the match table sized
+// by the segment.
 struct Segment {
     int modelId;
-    Tables tables;
+    Tables* tables;
     History history;
     uint32_t* matchTable;
     int matchBits;
@@ -673,64 +663,55 @@ Segment* segment_create(int modelId, int n) {
     if (s == nullptr) return nullptr;
     int bits = 10;
     while (bits < kMatchMaxBits && (1 << bits) < n / 4) bits++;
+    s->modelId = modelId;
     s->matchBits = bits;
+    s->tables = static_cast<Tables*>(std::calloc(1, sizeof(Tables)));
     s->matchTable = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) << bits));
-    if (s->matchTable == nullptr) {
-        std::free(s);
+    if (s->tables == nullptr || s->matchTable == nullptr) {
+        segment_destroy(s);
         return nullptr;
     }
-    s->modelId = modelId;
+    history_init(s->history, s->matchTable, s->matchBits);
     return s;
 }
 
 void segment_destroy(Segment* s) {
     if (s == nullptr) return;
+    std::free(s->tables);
     std::free(s->matchTable);
     std::free(s);
 }
 
-namespace {
-
-void segment_reset(Segment* s) {
-    tables_init(s->tables);
-    history_init(s->history, s->matchTable, s->matchBits);
-}
-
-}  // namespace
-
 int segment_encode(Segment* s, const unsigned char* in, int n, unsigned char* out, int capacity) {
-    segment_reset(s);
     EncodeBits bits;
     bsc_rc::encoder_init(bits.rc, out, capacity);
     if (s->modelId == kModelFast) {
-        encode_runs<true>(s->tables, s->history, bits, in, static_cast<uint32_t>(n));
+        encode_runs<true>(*s->tables, s->history, bits, in, static_cast<uint32_t>(n));
     } else {
-        encode_runs<false>(s->tables, s->history, bits, in, static_cast<uint32_t>(n));
+        encode_runs<false>(*s->tables, s->history, bits, in, static_cast<uint32_t>(n));
     }
     bsc_rc::encoder_flush(bits.rc);
     return bits.rc.overflow ? -1 : bits.rc.pos;
 }
 
 bool segment_decode(Segment* s, const unsigned char* in, int size, unsigned char* out, int n) {
-    segment_reset(s);
     DecodeBits bits;
     bsc_rc::decoder_init(bits.rc, in, size);
     const bool complete =
         s->modelId == kModelFast
-            ? decode_runs<true>(s->tables, s->history, bits, out, static_cast<uint32_t>(n))
-            : decode_runs<false>(s->tables, s->history, bits, out, static_cast<uint32_t>(n));
+            ? decode_runs<true>(*s->tables, s->history, bits, out, static_cast<uint32_t>(n))
+            : decode_runs<false>(*s->tables, s->history, bits, out, static_cast<uint32_t>(n));
     return complete && bsc_rc::decoder_exact(bits.rc);
 }
 
 void segment_cost(Segment* s, const unsigned char* in, int n, double bits[kDecisionKinds],
                   int64_t decisions[kDecisionKinds]) {
     static const CostTable kCost = build_cost_table();
-    segment_reset(s);
     CostBits cost{&kCost, {}, {}};
     if (s->modelId == kModelFast) {
-        encode_runs<true>(s->tables, s->history, cost, in, static_cast<uint32_t>(n));
+        encode_runs<true>(*s->tables, s->history, cost, in, static_cast<uint32_t>(n));
     } else {
-        encode_runs<false>(s->tables, s->history, cost, in, static_cast<uint32_t>(n));
+        encode_runs<false>(*s->tables, s->history, cost, in, static_cast<uint32_t>(n));
     }
     for (int k = 0; k < kDecisionKinds; k++) {
         bits[k] += cost.bits[k];

@@ -32,7 +32,8 @@ enum DecisionKind {
 
 struct Segment;
 
-// A segment's coder state; nullptr when memory is short. n is the segment's length.
+// A segment's coder state, for one of the calls below; nullptr when memory is short. n is the
+// segment's length.
 Segment* segment_create(int modelId, int n);
 void segment_destroy(Segment* s);
 

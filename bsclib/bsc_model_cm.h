@@ -3,6 +3,8 @@
 // Everything is integer arithmetic on tables built from integers, so encoder and decoder agree
 // bit for bit on every machine; all state lives in fixed-size arrays, and every update keeps
 // its value in range whatever bits arrive, so a hostile stream cannot push an index astray.
+// Every kind of state is stored so that all-zero bytes are its starting value: a model's
+// tables start from a zeroed allocation, and a small block touches only the pages it uses.
 #ifndef BSCLIB_BSC_MODEL_CM_H
 #define BSCLIB_BSC_MODEL_CM_H
 
@@ -91,45 +93,47 @@ inline int clamp_p12(int p) { return p < 1 ? 1 : (p > 4095 ? 4095 : p); }
 inline int clamp_stretched(int x) { return x < -2047 ? -2047 : (x > 2047 ? 2047 : x); }
 
 // Counter: probability of a one in the high 22 bits, times seen in the low 6 bits. Its step
-// shrinks as the context is seen more often, down to 1 / (limit + 1.6).
-constexpr uint32_t kCounterInit = 1u << 31;
+// shrinks as the context is seen more often, down to 1 / (limit + 1.6). Stored with the top
+// bit flipped, so that zero is a probability of one half, never seen.
+constexpr uint32_t kCounterFlip = 1u << 31;
 
-inline int counter_p12(uint32_t c) { return static_cast<int>(c >> 20); }
+inline int counter_p12(uint32_t c) { return static_cast<int>((c ^ kCounterFlip) >> 20); }
 
 inline void counter_update(uint32_t& c, int bit, int limit) {
-    const uint32_t n = c & 63u;
-    const int p = static_cast<int>(c >> 10);
+    const uint32_t v = c ^ kCounterFlip;
+    const uint32_t n = v & 63u;
+    const int p = static_cast<int>(v >> 10);
     const int target = bit ? (1 << 22) - 1 : 0;
     const int step = static_cast<int>((static_cast<int64_t>(target - p) * kTables.rate[n]) >> 16);
-    c = (static_cast<uint32_t>(p + step) << 10) | (n + (n < static_cast<uint32_t>(limit)));
+    c = ((static_cast<uint32_t>(p + step) << 10) | (n + (n < static_cast<uint32_t>(limit)))) ^
+        kCounterFlip;
 }
 
 // A counter of a context seen often: the probability in the high 16 bits moves 1/32 of the
 // way to each bit. It starts and reads like the counter above.
 inline void counter_update_fixed(uint32_t& c, int bit) {
-    const int p = static_cast<int>(c >> 16);
-    c = static_cast<uint32_t>(p + ((((-bit) & 0xFFFF) - p) >> 5)) << 16;
+    const int p = static_cast<int>((c ^ kCounterFlip) >> 16);
+    c = (static_cast<uint32_t>(p + ((((-bit) & 0xFFFF) - p) >> 5)) << 16) ^ kCounterFlip;
 }
 
 // Mixer: up to 8 stretched inputs, the last one a constant bias; 16-bit weights where 16384
-// is 1.0, saturated. The eight lanes fit one SSE2 register; the plain loops compute the same.
+// is 1.0, saturated. A mixer starts with 0.3 for each of its first four inputs and is stored
+// as its difference from that start. The eight lanes fit one SSE2 register; the plain loops
+// compute the same.
 constexpr int kMixerLanes = 8;
 constexpr int kBias = 256;
+constexpr int16_t kWeightStart = 16384 * 3 / 10;
 
 struct alignas(16) Mixer {
     int16_t w[kMixerLanes];
 };
 
-inline void mixer_init(Mixer* m, int count, int inputs) {
-    for (int s = 0; s < count; s++) {
-        for (int i = 0; i < kMixerLanes; i++) {
-            m[s].w[i] = static_cast<int16_t>(i < inputs ? 16384 * 3 / 10 : 0);
-        }
-    }
-}
-
 #if defined(__SSE2__)
 using Inputs = __m128i;
+
+inline __m128i weight_start() {
+    return _mm_setr_epi16(kWeightStart, kWeightStart, kWeightStart, kWeightStart, 0, 0, 0, 0);
+}
 
 // Up to four stretched values and the bias, the other lanes zero.
 inline Inputs mixer_inputs(int a, int b, int c, int d) {
@@ -137,9 +141,13 @@ inline Inputs mixer_inputs(int a, int b, int c, int d) {
                           static_cast<int16_t>(d), 0, 0, 0, kBias);
 }
 
+inline __m128i mixer_weights(const Mixer& m) {
+    return _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.w)), weight_start());
+}
+
 // The mixed stretched value, clamped to the stretch domain.
 inline int mixer_dot(const Mixer& m, Inputs in) {
-    __m128i p = _mm_madd_epi16(in, _mm_load_si128(reinterpret_cast<const __m128i*>(m.w)));
+    __m128i p = _mm_madd_epi16(in, mixer_weights(m));
     p = _mm_add_epi32(p, _mm_shuffle_epi32(p, 0x4E));
     p = _mm_add_epi32(p, _mm_shuffle_epi32(p, 0xB1));
     return clamp_stretched(_mm_cvtsi128_si32(p) >> 14);
@@ -148,15 +156,17 @@ inline int mixer_dot(const Mixer& m, Inputs in) {
 // err: (bit << 12) - predicted probability, times the learning rate; |err| < 16384. Each
 // weight moves by in * err / 65536, rounded.
 inline void mixer_train(Mixer& m, Inputs in, int err) {
-    __m128i* w = reinterpret_cast<__m128i*>(m.w);
     __m128i step = _mm_mulhi_epi16(in, _mm_set1_epi16(static_cast<int16_t>(2 * err)));
     step = _mm_srai_epi16(_mm_add_epi16(step, _mm_set1_epi16(1)), 1);
-    _mm_store_si128(w, _mm_adds_epi16(_mm_load_si128(w), step));
+    const __m128i w = _mm_adds_epi16(mixer_weights(m), step);
+    _mm_store_si128(reinterpret_cast<__m128i*>(m.w), _mm_sub_epi16(w, weight_start()));
 }
 #else
 struct Inputs {
     int16_t x[kMixerLanes];
 };
+
+inline int weight_start(int lane) { return lane < 4 ? kWeightStart : 0; }
 
 inline Inputs mixer_inputs(int a, int b, int c, int d) {
     return Inputs{{static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c),
@@ -165,34 +175,44 @@ inline Inputs mixer_inputs(int a, int b, int c, int d) {
 
 inline int mixer_dot(const Mixer& m, const Inputs& in) {
     int sum = 0;
-    for (int i = 0; i < kMixerLanes; i++) sum += in.x[i] * m.w[i];
+    for (int i = 0; i < kMixerLanes; i++) {
+        sum += in.x[i] * static_cast<int16_t>(m.w[i] + weight_start(i));
+    }
     return clamp_stretched(sum >> 14);
 }
 
 inline void mixer_train(Mixer& m, const Inputs& in, int err) {
     for (int i = 0; i < kMixerLanes; i++) {
         const int step = (((in.x[i] * 2 * err) >> 16) + 1) >> 1;
-        const int v = m.w[i] + step;
-        m.w[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+        int v = static_cast<int16_t>(m.w[i] + weight_start(i)) + step;
+        v = v > 32767 ? 32767 : (v < -32768 ? -32768 : v);
+        m.w[i] = static_cast<int16_t>(v - weight_start(i));
     }
 }
 #endif
 
 // SSE: 33 probabilities per context over the stretched input, interpolated; the nearer one
-// learns. Values are 16-bit probabilities.
+// learns. Values are 16-bit probabilities, stored as their difference from the starting curve
+// (the squashed cell centres) modulo 2^16.
 constexpr int kApmCells = 33;
 
 struct Apm {
     uint16_t t[kApmCells];
 };
 
-inline void apm_init(Apm* a, int count) {
-    for (int c = 0; c < count; c++) {
-        for (int j = 0; j < kApmCells; j++) {
-            a[c].t[j] = static_cast<uint16_t>(squash((j - 16) * 128) * 16);
-        }
-    }
+struct ApmStart {
+    uint16_t t[kApmCells];
+};
+
+inline ApmStart build_apm_start() {
+    ApmStart a{};
+    for (int j = 0; j < kApmCells; j++) a.t[j] = static_cast<uint16_t>(squash((j - 16) * 128) * 16);
+    return a;
 }
+
+inline const ApmStart kApmStart = build_apm_start();
+
+inline int apm_cell(const Apm& a, int j) { return static_cast<uint16_t>(a.t[j] + kApmStart.t[j]); }
 
 // Where a stretched value falls among the cells, shared by predict and update.
 struct ApmSlot {
@@ -211,13 +231,14 @@ inline void apm_prefetch(const Apm& a) {
 }
 
 inline int apm_predict(const Apm& a, ApmSlot s) {
-    return (a.t[s.lo] * (128 - s.frac) + a.t[s.lo + 1] * s.frac) >> 11;
+    return (apm_cell(a, s.lo) * (128 - s.frac) + apm_cell(a, s.lo + 1) * s.frac) >> 11;
 }
 
 inline void apm_update(Apm& a, ApmSlot s, int bit, int rate) {
     const int cell = s.lo + (s.frac >> 6);
     const int target = bit ? 65535 : 0;
-    a.t[cell] = static_cast<uint16_t>(a.t[cell] + ((target - a.t[cell]) >> rate));
+    const int v = apm_cell(a, cell);
+    a.t[cell] = static_cast<uint16_t>(v + ((target - v) >> rate) - kApmStart.t[cell]);
 }
 
 }  // namespace bsc_cm
