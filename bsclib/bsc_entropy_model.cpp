@@ -635,7 +635,11 @@ bool decode_runs(Tables& t, History& h, DecodeBits& bits, unsigned char* out, ui
             complete = false;
             break;
         }
-        std::memset(out + pos, static_cast<int>(s), length);
+        if (length == 1) {
+            out[pos] = static_cast<unsigned char>(s);
+        } else {
+            std::memset(out + pos, static_cast<int>(s), length);
+        }
         pos += length;
     }
     bits = coder;
