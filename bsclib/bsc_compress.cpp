@@ -1,8 +1,9 @@
-// The compressing pipeline: LZP (kept only when it shrinks the block), the block sorter, the
-// entropy coder, the header. The block to sort is staged at the start of the caller's buffer
-// (so input may be output) and sorted there in place with 4 bytes per byte of workspace; the
-// entropy coder's output buffer is allocated only once that workspace is freed. Peak: about
-// 5 bytes per block byte, the caller's buffer included (6 while LZP runs with a large table).
+// The compressing pipeline: the data's CRC, LZP (kept only when it shrinks the block), the
+// block sorter, the entropy coder, the header. The block to sort is staged at the start of the
+// caller's buffer (so input may be output) and sorted there in place with 4 bytes per byte of
+// workspace; the entropy coder's buffers are allocated only once that workspace is freed.
+// Peak: about 5 bytes per block byte, the caller's buffer included (6 while LZP runs with a
+// large table).
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +25,7 @@ bool lzp_parameters_valid(int hashBits, int minLen) {
 
 // LZP from input into the start of output. Returns the stream's length, or 0 when LZP gave
 // up (output then holds nothing yet), or LIBBSC_NOT_ENOUGH_MEMORY.
-int stage_lzp(const unsigned char* input, unsigned char* output, int n, int hashBits,
-              int minLen) {
+int stage_lzp(const unsigned char* input, unsigned char* output, int n, int hashBits, int minLen) {
     unsigned char* stream = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(n)));
     if (stream == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
     int length = bsc_lzp_encode(input, n, stream, hashBits, minLen);
@@ -51,14 +51,12 @@ int sort_and_code(unsigned char* block, int m, unsigned char* body, int capacity
     if (*primaryIndex < 0) return *primaryIndex;
     const int sampleBytes = samples * 4;
     if (capacity <= sampleBytes) return LIBBSC_NOT_COMPRESSIBLE;
-    unsigned char* coded = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity)));
-    if (coded == nullptr) return LIBBSC_NOT_ENOUGH_MEMORY;
-    const int length = bsc_entropy_encode(block, m, coded, capacity - sampleBytes, features);
+    // The coder may write over the block: it reads all of it before writing.
+    const int length =
+        bsc_entropy_encode(block, m, body + sampleBytes, capacity - sampleBytes, features);
     if (length > 0) {
         for (int k = 0; k < samples; ++k) bsc_payload_put_u32(body + 4 * k, sampleRows[k]);
-        std::memcpy(body + sampleBytes, coded, static_cast<size_t>(length));
     }
-    std::free(coded);
     return length > 0 ? sampleBytes + length : length;
 }
 
@@ -75,6 +73,8 @@ int bsc_compress(const unsigned char* input, unsigned char* output, int n, int l
     if (!lzp_parameters_valid(lzpHashSize, lzpMinLen)) return LIBBSC_BAD_PARAMETER;
     if (n < LIBBSC_HEADER_SIZE + 1) return bsc_store(input, output, n);
 
+    // Taken before LZP or the copy below may overwrite the input.
+    const uint32_t dataCrc = bsc_crc32(input, n);
     int m = 0;
     if (lzpMinLen != 0) {
         m = stage_lzp(input, output, n, lzpHashSize, lzpMinLen);
@@ -89,8 +89,8 @@ int bsc_compress(const unsigned char* input, unsigned char* output, int n, int l
     // From here on the block is output[0..m); input is not read again.
     unsigned char* payload = output + LIBBSC_HEADER_SIZE;
     const int lengthField = lzp ? kBscLzpLengthSize : 0;
-    unsigned char* body = payload + lengthField;
-    const int capacity = n - 1 - lengthField;  // the block must end below n + 24
+    unsigned char* body = payload + kBscPayloadLeadSize + lengthField;
+    const int capacity = n - 1 - kBscPayloadLeadSize - lengthField;  // the block ends below n + 24
     int sorter = blockSorter;
     int primaryIndex = 0;
     int bodyLength;
@@ -103,8 +103,10 @@ int bsc_compress(const unsigned char* input, unsigned char* output, int n, int l
     }
     if (bodyLength < 0) return bodyLength;
 
-    if (lzp) bsc_payload_put_u32(payload, static_cast<uint32_t>(m));
-    const int blockLength = LIBBSC_HEADER_SIZE + lengthField + bodyLength;
+    payload[0] = static_cast<unsigned char>(kBscPayloadVersion);
+    bsc_payload_put_u32(payload + 1, dataCrc);
+    if (lzp) bsc_payload_put_u32(payload + kBscPayloadLeadSize, static_cast<uint32_t>(m));
+    const int blockLength = LIBBSC_HEADER_SIZE + kBscPayloadLeadSize + lengthField + bodyLength;
     const int32_t mode = bsc_mode_pack(sorter, lzp ? lzpMinLen : 0, lzp ? lzpHashSize : 0);
     bsc_header_write(output, blockLength, n, mode, primaryIndex, payload);
     return blockLength;

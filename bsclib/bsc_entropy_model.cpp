@@ -1,404 +1,726 @@
-// The context model of sorted blocks. Each byte is first coded as "the same as the previous
-// byte?"; when not, as "the best-scored other byte?", "the second?", "the third?", where the
-// score of a byte is a count of its runs that decays run by run (recent and frequent bytes
-// first); only the rest is coded as a rank in that order, an Elias-gamma code in binary
-// decisions. Each decision mixes three counters of byte values, run lengths and recent
-// outcomes, then SSE; the fast model uses the first counter alone. All state is fixed-size and
-// every index is built from bounded fields, whatever the stream holds.
+// The context model of sorted blocks, run by run. A run's byte is coded as a walk down a list
+// of candidates: first the bytes that ran lately and often (a score that decays byte by byte),
+// then the bytes frequent over a longer stretch (the same score decaying slowly); each step
+// asks "this one?". A byte past the 16th candidate is coded by its place among the rest in
+// the slow order, as a bit length and bits. The run's length follows: "1? 2? 3?", then a bit
+// length and bits. Every "this one?" and length step mixes a few adaptive counters, chosen by
+// what was measured to carry the most information (the pair of the run before and the
+// candidate, how recently the candidate ran, a match with an earlier stretch of runs, the
+// candidate's share of the scores), with two mixers and two SSE stages; the fast model mixes
+// fewer and skips SSE. All state is fixed-size and every index is built from bounded fields,
+// whatever the stream holds.
 #include "bsclib/bsc_entropy_model.h"
 
+#include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "bsclib/bsc_model_cm.h"
+#include "bsclib/bsc_rangecoder.h"
 
 namespace bsc_entropy {
 
 namespace {
 
-constexpr int kRunBuckets = 16;
+using bsc_cm::Apm;
+using bsc_cm::ApmSlot;
+using bsc_cm::Inputs;
+using bsc_cm::Mixer;
 
-struct Decision {
-    int32_t* weights;  // 4 weights: three counters and a bias
-    uint16_t* apm;     // 33 cells
-};
-
-}  // namespace
-
-// About 2.6 MB, allocated once per call. Names say what picks the counter; c1 is the run's
-// byte, c2 the byte of the run before, w1..w3 the best-scored bytes other than c1.
-struct Model {
-    int id;
-    // "the same byte as the previous one?"
-    uint32_t runByByte[256 * kRunBuckets * 4];  // c1, run length, c1's score share
-    uint32_t runByPair[1 << 18];                // c1, c2, run length up to 4
-    uint32_t runByHistory[1 << 14];  // last 4 outcomes, c1's last run, run length, c1's place
-    int32_t runMixer[kRunBuckets][4];
-    uint16_t runApm[1024 * bsc_cm::kApmCells];
-    // "the best-scored byte other than the previous one?"
-    uint32_t firstByPair[1 << 16];                 // c1, w1
-    uint32_t firstByByte[256 * kRunBuckets * 16];  // w1, run length, w1's last run
-    uint32_t firstByHistory[1 << 15];  // last 4 kinds, run length, c1's follower, w1 == c2
-    int32_t firstMixer[kRunBuckets][4];
-    uint16_t firstApm[256 * bsc_cm::kApmCells];
-    // "the second best-scored?"
-    uint32_t secondByPair[1 << 16];           // c1, w2
-    uint32_t secondByRun[256 * kRunBuckets];  // w2, run length
-    uint32_t secondByHistory[1 << 14];        // last 4 kinds, run length, c1's follower
-    int32_t secondMixer[kRunBuckets][4];
-    uint16_t secondApm[256 * bsc_cm::kApmCells];
-    // "the third best-scored?"
-    uint32_t thirdByPair[1 << 16];
-    uint32_t thirdByRun[256 * kRunBuckets];
-    uint32_t thirdByHistory[1 << 14];  // as for the second, with w3
-    int32_t thirdMixer[kRunBuckets][4];
-    uint16_t thirdApm[256 * bsc_cm::kApmCells];
-    // a literal's rank: its length in unary, then its bits
-    uint32_t lenByByte[256 * 8];     // c1, step
-    uint32_t lenByPrev[8 * 8 * 16];  // previous literal's length, step, run length
-    uint32_t lenByKinds[256 * 8];    // last 4 kinds, step
-    int32_t lenMixer[8][4];
-    uint16_t lenApm[64 * bsc_cm::kApmCells];
-    uint32_t bitsByLength[8 * 128];  // length, bits so far
-};
-
-namespace {
-
-// Run lengths 1, 2, 3, 4, 5-6, 7-8, 9-12, 13-16, 17-24, 25-32, 33-64, ..., >8192.
-inline int run_bucket(uint32_t run) {
-    if (run <= 4) return static_cast<int>(run) - 1;
-    if (run <= 8) return run <= 6 ? 4 : 5;
-    if (run <= 16) return run <= 12 ? 6 : 7;
-    if (run <= 32) return run <= 24 ? 8 : 9;
-    if (run <= 64) return 10;
-    if (run <= 128) return 11;
-    if (run <= 256) return 12;
-    if (run <= 1024) return 13;
-    if (run <= 8192) return 14;
-    return 15;
-}
-
-void fill_counters(uint32_t* c, int count) {
-    for (int i = 0; i < count; i++) c[i] = bsc_cm::kCounterInit;
-}
-
-void fill_mixer(int32_t (*w)[4], int sets) {
-    for (int s = 0; s < sets; s++) {
-        for (int i = 0; i < 3; i++) w[s][i] = 22000;
-        w[s][3] = 0;
-    }
-}
-
-// Sizes in elements, so each table is filled by the same count it is declared with.
-template <typename T, size_t N>
-constexpr int count_of(const T (&)[N]) {
-    return static_cast<int>(N);
-}
-
-void model_reset(Model& m) {
-    fill_counters(m.runByByte, count_of(m.runByByte));
-    fill_counters(m.runByPair, count_of(m.runByPair));
-    fill_counters(m.runByHistory, count_of(m.runByHistory));
-    fill_counters(m.firstByPair, count_of(m.firstByPair));
-    fill_counters(m.firstByByte, count_of(m.firstByByte));
-    fill_counters(m.firstByHistory, count_of(m.firstByHistory));
-    fill_counters(m.secondByPair, count_of(m.secondByPair));
-    fill_counters(m.secondByRun, count_of(m.secondByRun));
-    fill_counters(m.secondByHistory, count_of(m.secondByHistory));
-    fill_counters(m.thirdByPair, count_of(m.thirdByPair));
-    fill_counters(m.thirdByRun, count_of(m.thirdByRun));
-    fill_counters(m.thirdByHistory, count_of(m.thirdByHistory));
-    fill_counters(m.lenByByte, count_of(m.lenByByte));
-    fill_counters(m.lenByPrev, count_of(m.lenByPrev));
-    fill_counters(m.lenByKinds, count_of(m.lenByKinds));
-    fill_counters(m.bitsByLength, count_of(m.bitsByLength));
-    fill_mixer(m.runMixer, count_of(m.runMixer));
-    fill_mixer(m.firstMixer, count_of(m.firstMixer));
-    fill_mixer(m.secondMixer, count_of(m.secondMixer));
-    fill_mixer(m.thirdMixer, count_of(m.thirdMixer));
-    fill_mixer(m.lenMixer, count_of(m.lenMixer));
-    bsc_cm::apm_init(m.runApm, count_of(m.runApm) / bsc_cm::kApmCells);
-    bsc_cm::apm_init(m.firstApm, count_of(m.firstApm) / bsc_cm::kApmCells);
-    bsc_cm::apm_init(m.secondApm, count_of(m.secondApm) / bsc_cm::kApmCells);
-    bsc_cm::apm_init(m.thirdApm, count_of(m.thirdApm) / bsc_cm::kApmCells);
-    bsc_cm::apm_init(m.lenApm, count_of(m.lenApm) / bsc_cm::kApmCells);
-}
-
+constexpr int kRecentCandidates = 8;  // the first candidates come from the fast score
 constexpr int kCounterLimit = 60;
-constexpr int kFastCounterLimit = 40;
-constexpr int kMixerRate = 10;
+constexpr int kDirectLimit = 30;
+constexpr int kMixerRate = 4;
 constexpr int kApmRate = 6;
+constexpr int kLengthSteps = 32;  // unary steps 0..2, then bit-length steps, capped
+constexpr int kMaxLengthBits = 31;
+constexpr int kMatchMaxBits = 18;
 
-// A binary decision coded by one counter's probability.
-template <typename Coder>
-__attribute__((always_inline)) inline int code_single(Coder& coder, uint32_t& a, int bit) {
-    bit = bsc_rc::code_bit(coder, bsc_cm::clamp_p12(bsc_cm::counter_p12(a)), bit);
-    bsc_cm::counter_update(a, bit, kFastCounterLimit);
-    return bit;
+// Candidates and mixing by model: the fast one walks fewer candidates and mixes less.
+template <bool kFast>
+struct Config {
+    static constexpr int kCandidates = kFast ? 8 : 16;
+    static constexpr int kFullSteps = kFast ? 0 : 3;  // candidate steps mixed twice, with SSE
+    static constexpr bool kSse = !kFast;
+};
+
+// Run lengths 1, 2, 3, 4, 5-6, 7-8, 9-12, 13-16, 17-32, 33-64, 65-256, more: 0..11.
+inline int length_bucket(uint32_t length) {
+    if (length <= 4) return static_cast<int>(length) - 1;
+    if (length <= 8) return length <= 6 ? 4 : 5;
+    if (length <= 16) return length <= 12 ? 6 : 7;
+    if (length <= 32) return 8;
+    if (length <= 64) return 9;
+    return length <= 256 ? 10 : 11;
 }
 
-// One binary decision: three counters mixed, refined by SSE, coded, and every part updated.
-// The fast model codes with the first counter alone.
-template <bool kFast, typename Coder>
-__attribute__((always_inline)) inline int code_decision(Coder& coder, uint32_t& a, uint32_t& b,
-                                                        uint32_t& c, Decision d, int bit) {
-    if constexpr (kFast) return code_single(coder, a, bit);
-    bsc_cm::MixerInputs<4> mi;
-    mi.st[0] = bsc_cm::stretch(bsc_cm::counter_p12(a));
-    mi.st[1] = bsc_cm::stretch(bsc_cm::counter_p12(b));
-    mi.st[2] = bsc_cm::stretch(bsc_cm::counter_p12(c));
-    mi.st[3] = 256;
-    const int pm = bsc_cm::mixer_predict<4>(d.weights, mi);
-    int slot;
-    const int pa = bsc_cm::apm_predict(d.apm, mi.dot, slot);
-    const int p = bsc_cm::clamp_p12((pm + pa) >> 1);
-    bit = bsc_rc::code_bit(coder, p, bit);
-    bsc_cm::counter_update(a, bit, kCounterLimit);
-    bsc_cm::counter_update(b, bit, kCounterLimit);
-    bsc_cm::counter_update(c, bit, kCounterLimit);
-    bsc_cm::mixer_update<4>(d.weights, mi, bit, kMixerRate);
-    bsc_cm::apm_update(d.apm, slot, bit, kApmRate);
-    return bit;
-}
+// Runs since a byte last ran (at least 1): 1, 2, 3, 4, 5-6, 7-10, more: 1..7.
+constexpr unsigned char kRecencyBuckets[12] = {0, 1, 2, 3, 4, 5, 5, 6, 6, 6, 6, 7};
 
-// What the model remembers of the bytes so far.
-struct History {
-    uint32_t c1, c2;    // the current run's byte and the byte of the run before it
-    uint32_t run;       // length of the current run of c1
-    uint32_t runFlags;  // one bit per byte: it repeated the previous one
-    uint32_t
-        missKinds;  // two bits per byte that did not repeat: candidate 1, 2, 3 (as 0), or a rank
-    uint32_t prevLength;          // bit length of the last literal's rank code, less one
-    unsigned char lastRun[256];   // bucket of each byte's last run length
-    unsigned char follower[256];  // the byte that ended each byte's last run
-    // Candidates for the byte that ends a run, by a score that decays byte by byte: each run adds
-    // a weight (more for a longer run) that grows with every byte, so recent and frequent
-    // bytes rank first.
+inline int recency_bucket(uint32_t runsAgo) { return kRecencyBuckets[runsAgo < 11 ? runsAgo : 11]; }
+
+inline int bit_length(uint32_t v) { return 32 - __builtin_clz(v); }
+
+// Bytes ranked by a score that decays byte by byte: each run adds the current weight (more for
+// a longer run) and the weight grows by a fixed factor per byte, so recent and frequent bytes
+// rank first. growth[l] is that factor over l bytes, in 1/65536.
+struct Ranking {
     uint32_t score[256];
-    uint32_t weight;
-    uint32_t share;  // c1's score against the two best others, 0..3, set when its run begins
     unsigned char order[256];  // bytes by score, highest first
     unsigned char place[256];  // each byte's index in order
+    uint32_t weight;
+    uint64_t total;
+    const uint32_t* growth;
 };
 
-inline void history_init(History& h) {
-    h.c1 = 0;
-    h.c2 = 1;
-    h.run = 1;
-    h.runFlags = 0;
-    h.missKinds = 0;
-    h.prevLength = 0;
-    for (int i = 0; i < 256; i++) {
-        h.lastRun[i] = 0;
-        h.follower[i] = 0;
-        h.score[i] = 0;
-        h.order[i] = static_cast<unsigned char>(i);
-        h.place[i] = static_cast<unsigned char>(i);
+struct Growth {
+    uint32_t fast[65], slow[65];
+};
+
+// (1 + 1/32)^l and (1 + 1/1024)^l in 1/65536, by repeated integer steps.
+Growth build_growth() {
+    Growth g{};
+    uint64_t f = 1u << 30, s = 1u << 30;
+    for (int l = 0; l <= 64; l++) {
+        g.fast[l] = static_cast<uint32_t>(f >> 14);
+        g.slow[l] = static_cast<uint32_t>(s >> 14);
+        f += f >> 5;
+        s += s >> 10;
     }
-    h.weight = 1u << 16;
-    h.share = 0;
+    return g;
 }
 
-// b gains amount and moves up past every score not above its own.
-inline void score_add(History& h, uint32_t b, uint32_t amount) {
-    h.score[b] += amount;
-    uint32_t at = h.place[b];
-    while (at > 0 && h.score[h.order[at - 1]] <= h.score[b]) {
-        const unsigned char above = h.order[at - 1];
-        h.order[at] = above;
-        h.place[above] = static_cast<unsigned char>(at);
+const Growth kGrowth = build_growth();
+
+void ranking_init(Ranking& r, const uint32_t* growth) {
+    for (int i = 0; i < 256; i++) {
+        r.score[i] = 0;
+        r.order[i] = static_cast<unsigned char>(i);
+        r.place[i] = static_cast<unsigned char>(i);
+    }
+    r.weight = 1u << 16;
+    r.total = 0;
+    r.growth = growth;
+}
+
+// A run of b, length bytes: b gains and moves up past every score not above its own, then
+// every score ages. Scores stay below 2^31: a run adds at most two weights, and the weights
+// are scaled down with the scores before they reach 2^23.
+inline void ranking_run(Ranking& r, unsigned b, uint32_t length) {
+    const uint32_t extra = length - 1 < 4 ? length - 1 : 4;
+    const uint32_t amount = r.weight + (r.weight >> 2) * extra;
+    const uint32_t s = r.score[b] += amount;
+    r.total += amount;
+    unsigned at = r.place[b];
+    while (at > 0 && r.score[r.order[at - 1]] <= s) {
+        const unsigned char above = r.order[at - 1];
+        r.order[at] = above;
+        r.place[above] = static_cast<unsigned char>(at);
         at--;
     }
-    h.order[at] = static_cast<unsigned char>(b);
-    h.place[b] = static_cast<unsigned char>(at);
-}
-
-// Ages every score against the next runs: the weight grows by 1/64 per byte of the run that
-// ended (up to 64 bytes), so a long run pushes older bytes further down.
-inline void score_age(History& h, uint32_t runLength) {
-    for (uint32_t r = runLength < 64 ? runLength : 64; r > 0; r--) h.weight += h.weight >> 6;
-    if (h.weight >= (1u << 23)) {
-        // Scores stay below 2^31 (at most two weights per run, each weight at least 1/64
-        // above the one before); scaling all of them down keeps their order.
-        for (int i = 0; i < 256; i++) h.score[i] >>= 4;
-        h.weight >>= 4;
+    r.order[at] = static_cast<unsigned char>(b);
+    r.place[b] = static_cast<unsigned char>(at);
+    r.weight = static_cast<uint32_t>(
+        (static_cast<uint64_t>(r.weight) * r.growth[length < 64 ? length : 64]) >> 16);
+    if (r.weight >= (1u << 23)) {
+        r.total = 0;
+        for (int i = 0; i < 256; i++) r.total += r.score[i] >>= 4;
+        r.weight >>= 4;
     }
 }
 
-// Codes one byte (sym is ignored when decoding) and returns it.
-template <bool kEncode, bool kFast, typename Coder>
-inline uint32_t code_byte(Model& m, Coder& coder, History& h, uint32_t sym) {
-    const uint32_t c1 = h.c1, c2 = h.c2;
-    const int rb = run_bucket(h.run);
-    const uint32_t shortRun = (h.run < 4 ? h.run : 4) - 1;
+// Every table of a segment's model, by kind, so that each kind starts alike. Names say what
+// the counters are for and what picks them; c1 is the byte of the run before, c2 the byte
+// before that, w the candidate, k its step, t the length step.
+struct Counters {
+    // "is the next run's byte candidate w?"
+    uint32_t candPair[256 * 256 * 8];  // c1, w, step bucket
+    uint32_t candRecency[8 * 2 * 8];   // runs since w last ran, w == c2, step bucket
+    uint32_t candMatch[2 * 20 * 8];    // w is the match's byte, match length, step bucket
+    // a rarer byte: its rank's bit length, then its bits
+    uint32_t rareByByte[256 * 8];
+    uint32_t rareByKinds[256 * 8];
+    uint32_t rareByPair[4096 * 8];
+    uint32_t rareBits[8 * 256];
+    // the run's length
+    uint32_t runByShare[12 * 16 * kLengthSteps];  // run before, the byte's score share
+    uint32_t runByPair[1 << 16];                  // hashed: byte, c1, recency, t
+    uint32_t runByAverage[256 * 8 * 12 * 4];      // byte, average length, last length, t < 4
+    uint32_t runByAverageLong[8 * 12 * kLengthSteps];
+    uint32_t runByMatch[16 * 20 * kLengthSteps];  // the match's run length, match length
+    uint32_t runBits[kMaxLengthBits * 64];
+};
 
-    const uint32_t hits = ((h.runFlags & 0xF) << 4) | h.lastRun[c1];
-    int same = kEncode ? (sym == c1) : 0;
-    same = code_decision<kFast>(
-        coder, m.runByByte[((c1 * kRunBuckets + rb) << 2) | h.share],
-        m.runByPair[(((c1 << 8) | c2) << 2) | shortRun],
-        m.runByHistory[(((hits << 4) | rb) << 2) | (h.place[c1] < 3 ? h.place[c1] : 3u)],
-        Decision{m.runMixer[rb], m.runApm + ((c1 << 2) | shortRun) * bsc_cm::kApmCells}, same);
-    if (same) {
-        h.run++;
-        h.runFlags = (h.runFlags << 1) | 1;
-        return c1;
+struct Mixers {
+    Mixer candByStep[8 * 4 * 4];  // step bucket, length of the run before, pair seen
+    Mixer candBySymbol[256];      // w
+    Mixer rareByStep[8];
+    Mixer rareBySymbol[256];
+    Mixer runByStep[kLengthSteps * 12];  // t, the byte's last length
+    Mixer runBySymbol[256];
+};
+
+struct Apms {
+    Apm candApmSymbol[8 * 256];       // step bucket, w
+    Apm candApmHistory[8 * 16 * 16];  // step bucket, last two kinds, run before
+    Apm rareApmKinds[8 * 64];
+    Apm rareApmByte[8 * 256];
+    Apm runApmSymbol[16 * 256];
+    Apm runApmHistory[16 * 16 * 16];
+};
+
+struct Tables : Counters, Mixers, Apms {};
+
+// What the model remembers of the runs so far.
+struct History {
+    Ranking recent, lasting;
+    unsigned char lastLength[256];  // bucket of each byte's last run
+    uint32_t averageLength[256];    // decaying average of each byte's run lengths, 1/16 units
+    uint32_t seen[256];             // the run number of each byte's last run
+    uint32_t proposed[256];         // the run number in which a byte was last a candidate
+    uint32_t runs;
+    uint32_t kinds;  // 2 bits per run: candidate 1, 2, 3 or other
+    unsigned c1, c2;
+    int lastBucket;  // bucket of the run before
+    // The match: where the runs after an earlier occurrence of the last three run bytes went.
+    uint32_t* matchTable;
+    int matchBits;
+    uint32_t matchAt;      // position of the predicted run, 0 for none
+    uint32_t matchLength;  // runs predicted right in a row
+    uint32_t heads;        // the last three run bytes
+};
+
+void history_init(History& h, uint32_t* matchTable, int matchBits) {
+    ranking_init(h.recent, kGrowth.fast);
+    ranking_init(h.lasting, kGrowth.slow);
+    for (int i = 0; i < 256; i++) {
+        h.lastLength[i] = 0;
+        h.averageLength[i] = 16;
+        h.seen[i] = 0;
+        h.proposed[i] = 0;
     }
-    h.runFlags <<= 1;
-    const uint32_t kinds = h.missKinds & 0xFF;
-    // The two best-scored bytes other than c1.
-    const uint32_t skip = h.place[c1];
-    const uint32_t w1 = h.order[skip == 0 ? 1 : 0];
-    const uint32_t w2 = h.order[skip <= 1 ? 2 : 1];
-    // What followed c1's previous run: w1, w2, c1 itself (only at the start) or another byte.
-    const uint32_t after = h.follower[c1];
-    const uint32_t follow = after == w1 ? 1 : (after == w2 ? 2 : (after == c1 ? 3 : 0));
-    uint32_t result;
-    int first = kEncode ? (sym == w1) : 0;
-    first = code_decision<kFast>(
-        coder, m.firstByPair[(c1 << 8) | w1],
-        m.firstByByte[((w1 * kRunBuckets + rb) << 4) | h.lastRun[w1]],
-        m.firstByHistory[(((((kinds << 4) | rb) << 2) | follow) << 1) | (w1 == c2 ? 1u : 0u)],
-        Decision{m.firstMixer[rb], m.firstApm + w1 * bsc_cm::kApmCells}, first);
-    if (first) {
-        result = w1;
-        h.missKinds = (h.missKinds << 2) | 1;
-    } else {
-        int second = kEncode ? (sym == w2) : 0;
-        second = code_decision<kFast>(
-            coder, m.secondByPair[(c1 << 8) | w2], m.secondByRun[w2 * kRunBuckets + rb],
-            m.secondByHistory[(((kinds << 4) | rb) << 2) | follow],
-            Decision{m.secondMixer[rb], m.secondApm + w2 * bsc_cm::kApmCells}, second);
-        const uint32_t w3 = h.order[skip <= 2 ? 3 : 2];
-        int third = 0;
-        if (!second) {
-            third = kEncode ? (sym == w3) : 0;
-            third = code_decision<kFast>(
-                coder, m.thirdByPair[(c1 << 8) | w3], m.thirdByRun[w3 * kRunBuckets + rb],
-                m.thirdByHistory[(((kinds << 4) | rb) << 2) | follow],
-                Decision{m.thirdMixer[rb], m.thirdApm + w3 * bsc_cm::kApmCells}, third);
-        }
-        if (second) {
-            result = w2;
-            h.missKinds = (h.missKinds << 2) | 2;
-        } else if (third) {
-            result = w3;
-            h.missKinds <<= 2;
+    h.runs = 0;
+    h.kinds = 0;
+    h.c1 = 0;
+    h.c2 = 1;
+    h.lastBucket = 0;
+    h.matchTable = matchTable;
+    h.matchBits = matchBits;
+    std::memset(matchTable, 0, sizeof(uint32_t) << matchBits);
+    h.matchAt = 0;
+    h.matchLength = 0;
+    h.heads = 0;
+}
+
+// The three ways to run the model: each codes a bit with a probability and gives it back.
+struct EncodeBits {
+    bsc_rc::Encoder rc;
+    __attribute__((always_inline)) int bit(int p, int bit, int) {
+        return bsc_rc::encode_bit(rc, p, bit);
+    }
+};
+
+struct DecodeBits {
+    bsc_rc::Decoder rc;
+    __attribute__((always_inline)) int bit(int p, int, int) { return bsc_rc::decode_bit(rc, p); }
+};
+
+// -log2 of 1/4096 .. 4096/4096, in bits, for the cost count.
+struct CostTable {
+    float bits[4097];
+};
+
+CostTable build_cost_table() {
+    CostTable t{};
+    for (int p = 1; p <= 4096; p++) t.bits[p] = static_cast<float>(-std::log2(p / 4096.0));
+    t.bits[0] = 12;
+    return t;
+}
+
+struct CostBits {
+    const CostTable* table;
+    double bits[kDecisionKinds];
+    int64_t decisions[kDecisionKinds];
+    int bit(int p, int bit, int kind) {
+        bits[kind] += table->bits[bit ? p : 4096 - p];
+        decisions[kind]++;
+        return bit;
+    }
+};
+
+inline int stretched(const uint32_t* c) { return bsc_cm::stretch(bsc_cm::counter_p12(*c)); }
+
+// The mixer's inputs: N counters (2 to 4), then the extra input when there is one.
+template <int N, bool kExtra>
+__attribute__((always_inline)) inline Inputs inputs_of(uint32_t* const* c, int extra) {
+    static_assert(N + kExtra <= 4, "four inputs and the bias");
+    const int third = N > 2 ? stretched(c[2]) : extra;
+    const int fourth = N > 3 ? stretched(c[3]) : (N == 3 && kExtra ? extra : 0);
+    return bsc_cm::mixer_inputs(stretched(c[0]), stretched(c[1]), N == 2 && !kExtra ? 0 : third,
+                                fourth);
+}
+
+// One binary decision from N counters and an optional extra stretched input: two mixers,
+// averaged in the stretch domain, then two SSE stages, and everything updated.
+// Counters i with bit i of kFixed set are dense and use the fixed step.
+template <int N, int kFixed>
+__attribute__((always_inline)) inline void update_counters(uint32_t* const* counters, int bit) {
+    for (int i = 0; i < N; i++) {
+        if ((kFixed >> i) & 1) {
+            bsc_cm::counter_update_fixed(*counters[i], bit);
         } else {
-            // A rank: its index in order without c1, less the three candidates, 0..251, as
-            // code = rank + 1: the bit length of code in unary, then the bits below its top.
-            uint32_t v = 0;
-            if (kEncode) v = h.place[sym] - (skip < h.place[sym] ? 1u : 0u) - 3;
-            const uint32_t code = v + 1;
-            const int length = kEncode ? 32 - __builtin_clz(code) : 0;
-            int k = 1;
-            const uint32_t pk = h.prevLength;
-            for (; k < 8; k++) {
-                const uint32_t step = static_cast<uint32_t>(k - 1);
-                int more = kEncode ? (length > k) : 0;
-                more = code_decision<kFast>(
-                    coder, m.lenByPrev[(((pk << 3) | step) << 4) | rb],
-                    m.lenByByte[(c1 << 3) | step], m.lenByKinds[(kinds << 3) | step],
-                    Decision{m.lenMixer[step], m.lenApm + ((step << 3) | pk) * bsc_cm::kApmCells},
-                    more);
-                if (!more) break;
-            }
-            // k is now the bit length, 1..8; node collects the k - 1 bits below the top one.
-            const uint32_t lengthSlot = static_cast<uint32_t>(k - 1);
-            uint32_t node = 1;
-            for (int j = k - 2; j >= 0; j--) {
-                int bit = kEncode ? static_cast<int>((code >> j) & 1) : 0;
-                const uint32_t slot = (lengthSlot << 7) | node;  // node < 128 here
-                // Mixing gains next to nothing on these nearly even bits.
-                bit = code_single(coder, m.bitsByLength[slot], bit);
-                node = (node << 1) | static_cast<uint32_t>(bit);
-            }
-            h.prevLength = lengthSlot;
-            // node is code; a damaged stream may name an index past the end.
-            uint32_t at = node + 2;
-            if (at >= skip) at++;
-            result = h.order[at > 255 ? 255 : at];
-            h.missKinds = (h.missKinds << 2) | 3;
+            bsc_cm::counter_update(*counters[i], bit, kCounterLimit);
         }
     }
-    // Only a damaged stream yields c1 here: it continues the run.
-    if (result == c1) {
-        h.run++;
-        return result;
+}
+
+template <int N, bool kExtra, int kFixed, typename Bits>
+__attribute__((always_inline)) inline int decide_full(Bits& bits, int kind, int bit,
+                                                      uint32_t* const* counters, int extra,
+                                                      Mixer& m1, Mixer& m2, Apm& a1, Apm& a2) {
+    bsc_cm::apm_prefetch(a1);
+    bsc_cm::apm_prefetch(a2);
+    const Inputs in = inputs_of<N, kExtra>(counters, extra);
+    const int x1 = bsc_cm::mixer_dot(m1, in), x2 = bsc_cm::mixer_dot(m2, in);
+    const int mixed = (x1 + x2) >> 1;
+    const ApmSlot slot = bsc_cm::apm_slot(mixed);
+    const int p = bsc_cm::clamp_p12((2 * bsc_cm::squash(mixed) + 3 * bsc_cm::apm_predict(a1, slot) +
+                                     3 * bsc_cm::apm_predict(a2, slot)) >>
+                                    3);
+    bit = bits.bit(p, bit, kind);
+    update_counters<N, kFixed>(counters, bit);
+    bsc_cm::mixer_train(m1, in, ((bit << 12) - bsc_cm::squash(x1)) * kMixerRate);
+    bsc_cm::mixer_train(m2, in, ((bit << 12) - bsc_cm::squash(x2)) * kMixerRate);
+    bsc_cm::apm_update(a1, slot, bit, kApmRate);
+    bsc_cm::apm_update(a2, slot, bit, kApmRate);
+    return bit;
+}
+
+// The lighter decision: one mixer, and one SSE stage when kSse.
+template <int N, bool kExtra, bool kSse, int kFixed, typename Bits>
+__attribute__((always_inline)) inline int decide_light(Bits& bits, int kind, int bit,
+                                                       uint32_t* const* counters, int extra,
+                                                       Mixer& m, Apm& a) {
+    if (kSse) bsc_cm::apm_prefetch(a);
+    const Inputs in = inputs_of<N, kExtra>(counters, extra);
+    const int x = bsc_cm::mixer_dot(m, in);
+    const int pm = bsc_cm::squash(x);
+    const ApmSlot slot = bsc_cm::apm_slot(x);
+    const int p = kSse ? bsc_cm::clamp_p12((pm + 3 * bsc_cm::apm_predict(a, slot)) >> 2) : pm;
+    bit = bits.bit(p, bit, kind);
+    update_counters<N, kFixed>(counters, bit);
+    bsc_cm::mixer_train(m, in, ((bit << 12) - pm) * kMixerRate);
+    if (kSse) bsc_cm::apm_update(a, slot, bit, kApmRate);
+    return bit;
+}
+
+template <typename Bits>
+__attribute__((always_inline)) inline int decide_direct(Bits& bits, int kind, int bit,
+                                                        uint32_t& c) {
+    bit = bits.bit(bsc_cm::clamp_p12(bsc_cm::counter_p12(c)), bit, kind);
+    bsc_cm::counter_update(c, bit, kDirectLimit);
+    return bit;
+}
+
+// Candidates 1, 2, 3, 4-5, 6-8, 9-12, 13-16 share counters and mixers: 0..6.
+constexpr unsigned char kStepOf[16] = {0, 1, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6};
+
+inline int step_of(int k) { return kStepOf[k]; }
+
+// The byte of the next run: candidates first, then a rarer byte's rank. sym is ignored when
+// decoding; returns the byte.
+template <bool kEncode, bool kFast, typename Bits>
+__attribute__((always_inline)) inline unsigned code_symbol(Tables& t, History& h, Bits& bits,
+                                                           unsigned sym, int matchByte,
+                                                           uint32_t matchBucket) {
+    using C = Config<kFast>;
+    const unsigned c1 = h.c1, c2 = h.c2;
+    const int before = h.lastBucket;
+    const int shortBefore = before > 3 ? 3 : before;
+    const uint32_t stamp = h.runs + 1;
+    h.proposed[c1] = stamp;
+    const uint32_t floor = h.recent.weight >> 8;  // so that no share is zero
+    uint64_t rest = h.recent.total - h.recent.score[c1] + static_cast<uint64_t>(floor) * 255;
+    int recentAt = 0, lastingAt = 0;
+    // The next candidate not yet proposed: from the fast order first, then the slow one.
+    auto take = [&](int k) __attribute__((always_inline))->unsigned {
+        unsigned y;
+        if (k < kRecentCandidates) {
+            do y = h.recent.order[recentAt++];
+            while (h.proposed[y] == stamp);
+        } else {
+            do y = h.lasting.order[lastingAt++];
+            while (h.proposed[y] == stamp);
+        }
+        h.proposed[y] = stamp;
+        return y;
+    };
+    // Each candidate is taken one step ahead, so that its counters are fetched meanwhile.
+    auto fetch = [&](int k, unsigned y) __attribute__((always_inline)) {
+        __builtin_prefetch(&t.candPair[(c1 * 256 + y) * 8]);
+        if (k < C::kFullSteps || C::kSse)
+            bsc_cm::apm_prefetch(t.candApmSymbol[step_of(k) * 256 + y]);
+    };
+    unsigned next = take(0);
+    fetch(0, next);
+    for (int k = 0; k < C::kCandidates; k++) {
+        const unsigned w = next;
+        if (k + 1 < C::kCandidates) {
+            next = take(k + 1);
+            fetch(k + 1, next);
+        }
+        const int step = step_of(k);
+        const int kind = k < 3 ? kDecisionCandidate1 + k : kDecisionCandidateMore;
+        const uint32_t score = h.recent.score[w] + floor;
+        rest -= score;
+        const int share = bsc_cm::stretch_ratio(score, rest + 1);
+        const int r1 = recency_bucket(h.runs - h.seen[w] + 1);
+        uint32_t* counters[3] = {
+            &t.candPair[(c1 * 256 + w) * 8 + step], &t.candRecency[(r1 * 2 + (w == c2)) * 8 + step],
+            &t.candMatch[((static_cast<int>(w) == matchByte) * 20 + matchBucket) * 8 + step]};
+        int hit = kEncode ? sym == w : 0;
+        const uint32_t seenPair = *counters[0] & 63u;
+        const int confidence = seenPair == 0 ? 0 : (seenPair < 3 ? 1 : (seenPair < 12 ? 2 : 3));
+        if (k < C::kFullSteps) {
+            hit = decide_full<3, true, 6>(
+                bits, kind, hit, counters, share,
+                t.candByStep[(step * 4 + shortBefore) * 4 + confidence], t.candBySymbol[w],
+                t.candApmSymbol[step * 256 + w],
+                t.candApmHistory[(step * 16 + (h.kinds & 15)) * 16 + before]);
+        } else {
+            hit = decide_light<2, true, C::kSse, 2>(
+                bits, kind, hit, counters, share,
+                t.candByStep[(step * 4 + shortBefore) * 4 + confidence],
+                t.candApmSymbol[step * 256 + w]);
+        }
+        if (hit) {
+            h.kinds = (h.kinds << 2) | static_cast<uint32_t>(k < 3 ? k : 3);
+            return w;
+        }
     }
-    h.lastRun[c1] = static_cast<unsigned char>(rb);
-    h.follower[c1] = static_cast<unsigned char>(result);
-    h.c1 = result;
-    h.c2 = c1;
-    const uint32_t extra = h.run - 1 < 4 ? h.run - 1 : 4;
-    if (extra > 0) score_add(h, c1, (h.weight >> 2) * extra);
-    score_add(h, result, h.weight);
-    score_age(h, h.run);
-    {
-        // The new byte's share of its score and the two best others': 0..3.
-        const uint32_t top = h.place[result];
-        const uint32_t o1 = h.order[top == 0 ? 1 : 0];
-        const uint32_t o2 = h.order[top <= 1 ? 2 : 1];
-        const uint64_t all = static_cast<uint64_t>(h.score[result]) + h.score[o1] + h.score[o2] + 1;
-        const uint32_t q =
-            static_cast<uint32_t>((static_cast<uint64_t>(h.score[result]) * 8) / all);
-        h.share = q < 2 ? 0u : (q < 3 ? 1u : (q < 5 ? 2u : 3u));
+    h.kinds = (h.kinds << 2) | 3;
+    // A rarer byte: its index among the bytes not yet proposed, in the slow order, as
+    // code = index + 1: the bit length of code in unary, then the bits below its top.
+    uint32_t code = 1;
+    if (kEncode) {
+        for (int q = lastingAt; q < 256; q++) {
+            const unsigned y = h.lasting.order[q];
+            if (y == sym) break;
+            code += h.proposed[y] != stamp;
+        }
     }
-    h.run = 1;
-    return result;
+    const int length = kEncode ? bit_length(code) : 0;
+    const uint32_t pair = ((c2 * 256 + c1) * 0x9E3779B1u) >> 20;
+    int k = 1;
+    for (; k < 8; k++) {
+        uint32_t* counters[3] = {&t.rareByByte[c1 * 8 + k], &t.rareByKinds[(h.kinds & 255) * 8 + k],
+                                 &t.rareByPair[pair * 8 + k]};
+        int more = kEncode ? length > k : 0;
+        if (kFast) {
+            more = decide_light<3, false, false, 2>(bits, kDecisionRareLength, more, counters, 0,
+                                                    t.rareByStep[k], t.rareApmKinds[0]);
+        } else {
+            more = decide_full<3, false, 2>(
+                bits, kDecisionRareLength, more, counters, 0, t.rareByStep[k], t.rareBySymbol[c1],
+                t.rareApmKinds[k * 64 + (h.kinds & 63)], t.rareApmByte[k * 256 + c1]);
+        }
+        if (!more) break;
+    }
+    // k is now the bit length, 1..8; node collects the bits below the top one.
+    uint32_t node = 1;
+    for (int j = k - 2; j >= 0; j--) {
+        int b = kEncode ? static_cast<int>((code >> j) & 1) : 0;
+        b = decide_direct(bits, kDecisionRareBits, b, t.rareBits[(k - 1) * 256 + node]);
+        node = (node << 1) | static_cast<uint32_t>(b);
+    }
+    if (kEncode) return sym;
+    // The (node - 1)-th byte not proposed; a damaged stream may name none, and gets c1.
+    uint32_t wanted = node - 1;
+    for (int q = lastingAt; q < 256; q++) {
+        const unsigned y = h.lasting.order[q];
+        if (h.proposed[y] == stamp) continue;
+        if (wanted == 0) return y;
+        wanted--;
+    }
+    return c1;
+}
+
+// The length of a run of s (at least 1, below 2^31 + 3); len is ignored when decoding.
+template <bool kEncode, bool kFast, typename Bits>
+__attribute__((always_inline)) inline uint32_t code_length(Tables& t, History& h, Bits& bits,
+                                                           unsigned s, uint32_t len, int matchByte,
+                                                           uint32_t matchRun,
+                                                           uint32_t matchBucket) {
+    const unsigned c1 = h.c1;
+    const int before = h.lastBucket;
+    const int last = h.lastLength[s];
+    const int recency = recency_bucket(h.runs - h.seen[s] + 1);
+    const uint32_t own = h.recent.score[s] + 1;
+    int share = (bsc_cm::stretch_ratio(own, h.recent.total - own + 2) + 2048) >> 8;
+    share = share > 15 ? 15 : share;
+    const uint32_t a = h.averageLength[s];
+    const int average = a < 20    ? 0
+                        : a < 24  ? 1
+                        : a < 28  ? 2
+                        : a < 34  ? 3
+                        : a < 44  ? 4
+                        : a < 64  ? 5
+                        : a < 100 ? 6
+                                  : 7;
+    const int predicted = static_cast<int>(s) == matchByte ? length_bucket(matchRun) : 15;
+    const uint32_t pair =
+        (((s * 256 + c1) * 8 + static_cast<uint32_t>(recency)) * 0x9E3779B1u) >> 16;
+    auto step = [&](int bit, int st) __attribute__((always_inline))->int {
+        const int tt = st < kLengthSteps - 1 ? st : kLengthSteps - 1;
+        const int tq = st < 15 ? st : 15;
+        uint32_t* counters[4] = {
+            &t.runByShare[(before * 16 + share) * kLengthSteps + tt],
+            &t.runByPair[(pair + static_cast<uint32_t>(tt) * 0x9E37u) & 0xFFFF],
+            st < 4 ? &t.runByAverage[((s * 8 + average) * 12 + last) * 4 + st]
+                   : &t.runByAverageLong[(average * 12 + last) * kLengthSteps + tt],
+            &t.runByMatch[(predicted * 20 + matchBucket) * kLengthSteps + tt]};
+        const int kind = st < 3 ? kDecisionRunShort : kDecisionRunLength;
+        if (!kFast && st < 3) {
+            return decide_full<4, false, 9>(
+                bits, kind, bit, counters, 0, t.runByStep[tt * 12 + last], t.runBySymbol[s],
+                t.runApmSymbol[tq * 256 + s], t.runApmHistory[(tq * 16 + last) * 16 + before]);
+        }
+        if (kFast) {
+            // The share and the average length carry most of it.
+            uint32_t* const pair[2] = {counters[0], counters[2]};
+            return decide_light<2, false, false, 1>(bits, kind, bit, pair, 0,
+                                                    t.runByStep[tt * 12 + last], t.runApmSymbol[0]);
+        }
+        return decide_light<4, false, !kFast, 9>(bits, kind, bit, counters, 0,
+                                                 t.runByStep[tt * 12 + last],
+                                                 t.runApmSymbol[tq * 256 + s]);
+    };
+    const uint32_t u = len - 1;
+    for (int st = 0; st < 3; st++) {
+        if (step(kEncode ? u == static_cast<uint32_t>(st) : 0, st))
+            return static_cast<uint32_t>(st) + 1;
+    }
+    // u - 2 >= 1 as code: its bit length in unary, then the bits below the top one.
+    const uint32_t code = u - 2;
+    const int length = kEncode ? bit_length(code) : 0;
+    int k = 1;
+    for (; k < kMaxLengthBits; k++) {
+        if (!step(kEncode ? length > k : 0, 3 + k)) break;
+    }
+    uint32_t node = 1;
+    for (int j = k - 2; j >= 0; j--) {
+        int b = kEncode ? static_cast<int>((code >> j) & 1) : 0;
+        b = decide_direct(bits, kDecisionRunBits, b,
+                          t.runBits[(k - 1) * 64 + (node < 64 ? node : 63)]);
+        node = (node << 1) | static_cast<uint32_t>(b);
+    }
+    return node + 3;
+}
+
+// The match table's entry for the last three run bytes once s has run.
+inline uint32_t match_slot(const History& h, unsigned s) {
+    const uint32_t heads = ((h.heads << 8) | s) & 0xFFFFFF;
+    return (heads * 0x2F0B3A49u) >> (32 - h.matchBits);
+}
+
+// After a run of s, length bytes, that started at pos: the history moves on.
+template <bool kMatch>
+inline void history_update(History& h, unsigned s, uint32_t length, uint32_t pos, int matchByte,
+                           uint32_t matchRun) {
+    ranking_run(h.recent, s, length);
+    ranking_run(h.lasting, s, length);
+    const uint32_t capped = length < 64 ? length : 64;
+    h.averageLength[s] = h.averageLength[s] - (h.averageLength[s] >> 2) + ((capped * 16) >> 2);
+    h.runs++;
+    h.seen[s] = h.runs;
+    const int bucket = length_bucket(length);
+    h.lastLength[s] = static_cast<unsigned char>(bucket);
+    h.lastBucket = bucket;
+    h.c2 = h.c1;
+    h.c1 = s;
+    if (!kMatch) return;
+    const uint32_t end = pos + length;
+    if (h.matchAt != 0 && static_cast<int>(s) == matchByte) {
+        h.matchLength++;
+        h.matchAt += matchRun;
+        if (h.matchAt >= end) h.matchAt = 0;
+    } else {
+        h.matchAt = 0;
+        h.matchLength = 0;
+    }
+    const uint32_t slotAt = match_slot(h, s);
+    h.heads = ((h.heads << 8) | s) & 0xFFFFFF;
+    if (h.runs >= 3) {
+        uint32_t& slot = h.matchTable[slotAt];
+        if (h.matchAt == 0) {
+            h.matchAt = slot;
+            h.matchLength = 0;
+        }
+        slot = end;
+        if (h.matchAt >= end) h.matchAt = 0;
+    }
+}
+
+// The block bytes the match will read next.
+inline void match_prefetch(const History& h, const unsigned char* block) {
+    if (h.matchAt != 0) __builtin_prefetch(block + h.matchAt);
+}
+
+// Codes the run that starts at pos (sym and len are ignored when decoding) and gives back its
+// byte and length; the history is updated. block holds every byte before pos.
+template <bool kEncode, bool kFast, typename Bits>
+__attribute__((always_inline)) inline void code_run(Tables& t, History& h, Bits& bits,
+                                                    const unsigned char* block, uint32_t pos,
+                                                    unsigned& sym, uint32_t& len) {
+    int matchByte = -1;
+    uint32_t matchRun = 0;
+    if (!kFast && h.matchAt != 0) {
+        matchByte = block[h.matchAt];
+        uint32_t q = h.matchAt;
+        const uint32_t limit = q + 64 < pos ? q + 64 : pos;
+        while (q < limit && block[q] == static_cast<unsigned>(matchByte)) q++;
+        matchRun = q - h.matchAt;
+    }
+    const uint32_t ml = h.matchLength;
+    const uint32_t matchBucket = ml < 16 ? ml : (ml < 32 ? 16 : (ml < 64 ? 17 : 18));
+    unsigned s;
+    if (pos == 0) {
+        s = 0;
+        for (int j = 7; j >= 0; j--) {
+            const int b =
+                bits.bit(2048, kEncode ? static_cast<int>((sym >> j) & 1) : 0, kDecisionFirst);
+            s = (s << 1) | static_cast<unsigned>(b);
+        }
+    } else {
+        s = code_symbol<kEncode, kFast>(t, h, bits, sym, matchByte, matchBucket);
+    }
+    if (!kFast) __builtin_prefetch(&h.matchTable[match_slot(h, s)]);
+    const uint32_t length =
+        code_length<kEncode, kFast>(t, h, bits, s, len, matchByte, matchRun, matchBucket);
+    history_update<!kFast>(h, s, length, pos, matchByte, matchRun);
+    if (!kFast) match_prefetch(h, block);
+    sym = s;
+    len = length;
+}
+
+// The coder works on a local copy: the counters are uint32_t too, and a copy whose address
+// never escapes is known not to change when they are written, so it can stay in registers.
+template <bool kFast, typename Bits>
+void encode_runs(Tables& t, History& h, Bits& bits, const unsigned char* in, uint32_t n) {
+    Bits coder = bits;
+    uint32_t pos = 0;
+    while (pos < n) {
+        unsigned s = in[pos];
+        uint32_t end = pos + 1;
+        while (end < n && in[end] == s) end++;
+        uint32_t length = end - pos;
+        code_run<true, kFast>(t, h, coder, in, pos, s, length);
+        pos = end;
+    }
+    bits = coder;
+}
+
+// False as soon as a run would pass the end or the decoder has read past its input.
+template <bool kFast>
+bool decode_runs(Tables& t, History& h, DecodeBits& bits, unsigned char* out, uint32_t n) {
+    DecodeBits coder = bits;
+    uint32_t pos = 0;
+    bool complete = true;
+    while (pos < n) {
+        unsigned s = 0;
+        uint32_t length = 0;
+        code_run<false, kFast>(t, h, coder, out, pos, s, length);
+        if (length > n - pos || coder.rc.overrun != 0) {
+            complete = false;
+            break;
+        }
+        if (length == 1) {
+            out[pos] = static_cast<unsigned char>(s);
+        } else {
+            std::memset(out + pos, static_cast<int>(s), length);
+        }
+        pos += length;
+    }
+    bits = coder;
+    return complete;
 }
 
 }  // namespace
+
+// The model's tables (zeroed: their starting state), its history, and the match table sized
+// by the segment.
+struct Segment {
+    int modelId;
+    Tables* tables;
+    History history;
+    uint32_t* matchTable;
+    int matchBits;
+};
 
 int model_for_features(int features) { return (features & 1) != 0 ? kModelFast : kModelFull; }
 
 bool model_id_valid(int id) { return id == kModelFull || id == kModelFast; }
 
-Model* model_create(int id) {
-    Model* m = static_cast<Model*>(std::malloc(sizeof(Model)));
-    if (m == nullptr) return nullptr;
-    m->id = id;
-    model_reset(*m);
-    return m;
-}
-
-void model_destroy(Model* model) { std::free(model); }
-
-namespace {
-
-template <bool kFast>
-bool encode_with(Model& model, bsc_rc::Encoder& enc, const unsigned char* in, int n) {
-    History h;
-    history_init(h);
-    for (int i = 0; i < n; i++) {
-        code_byte<true, kFast>(model, enc, h, in[i]);
-        if (enc.overflow) return false;
+Segment* segment_create(int modelId, int n) {
+    Segment* s = static_cast<Segment*>(std::malloc(sizeof(Segment)));
+    if (s == nullptr) return nullptr;
+    int bits = 10;
+    while (bits < kMatchMaxBits && (1 << bits) < n / 4) bits++;
+    s->modelId = modelId;
+    s->matchBits = bits;
+    s->tables = static_cast<Tables*>(std::calloc(1, sizeof(Tables)));
+    s->matchTable = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) << bits));
+    if (s->tables == nullptr || s->matchTable == nullptr) {
+        segment_destroy(s);
+        return nullptr;
     }
-    return true;
+    history_init(s->history, s->matchTable, s->matchBits);
+    return s;
 }
 
-template <bool kFast>
-bool decode_with(Model& model, bsc_rc::Decoder& dec, unsigned char* out, int n, int readSlack) {
-    History h;
-    history_init(h);
-    for (int i = 0; i < n; i++) {
-        out[i] = static_cast<unsigned char>(code_byte<false, kFast>(model, dec, h, 0));
-        if (dec.overrun > readSlack) return false;
+void segment_destroy(Segment* s) {
+    if (s == nullptr) return;
+    std::free(s->tables);
+    std::free(s->matchTable);
+    std::free(s);
+}
+
+int segment_encode(Segment* s, const unsigned char* in, int n, unsigned char* out, int capacity) {
+    EncodeBits bits;
+    bsc_rc::encoder_init(bits.rc, out, capacity);
+    if (s->modelId == kModelFast) {
+        encode_runs<true>(*s->tables, s->history, bits, in, static_cast<uint32_t>(n));
+    } else {
+        encode_runs<false>(*s->tables, s->history, bits, in, static_cast<uint32_t>(n));
     }
-    return true;
+    bsc_rc::encoder_flush(bits.rc);
+    return bits.rc.overflow ? -1 : bits.rc.pos;
 }
 
-}  // namespace
-
-bool encode_block(Model& model, bsc_rc::Encoder& enc, const unsigned char* in, int n) {
-    return model.id == kModelFast ? encode_with<true>(model, enc, in, n)
-                                  : encode_with<false>(model, enc, in, n);
+bool segment_decode(Segment* s, const unsigned char* in, int size, unsigned char* out, int n) {
+    DecodeBits bits;
+    bsc_rc::decoder_init(bits.rc, in, size);
+    const bool complete =
+        s->modelId == kModelFast
+            ? decode_runs<true>(*s->tables, s->history, bits, out, static_cast<uint32_t>(n))
+            : decode_runs<false>(*s->tables, s->history, bits, out, static_cast<uint32_t>(n));
+    return complete && bsc_rc::decoder_exact(bits.rc);
 }
 
-bool decode_block(Model& model, bsc_rc::Decoder& dec, unsigned char* out, int n, int readSlack) {
-    return model.id == kModelFast ? decode_with<true>(model, dec, out, n, readSlack)
-                                  : decode_with<false>(model, dec, out, n, readSlack);
+void segment_cost(Segment* s, const unsigned char* in, int n, double bits[kDecisionKinds],
+                  int64_t decisions[kDecisionKinds]) {
+    static const CostTable kCost = build_cost_table();
+    CostBits cost{&kCost, {}, {}};
+    if (s->modelId == kModelFast) {
+        encode_runs<true>(*s->tables, s->history, cost, in, static_cast<uint32_t>(n));
+    } else {
+        encode_runs<false>(*s->tables, s->history, cost, in, static_cast<uint32_t>(n));
+    }
+    for (int k = 0; k < kDecisionKinds; k++) {
+        bits[k] += cost.bits[k];
+        decisions[k] += cost.decisions[k];
+    }
 }
 
 }  // namespace bsc_entropy

@@ -1,6 +1,7 @@
 // Decoding a compressed payload, the pipeline backwards: entropy decoding into the output
-// buffer, the inverse sorter in place there, then LZP from a copy of its stream. Every length
-// in the payload is checked against the header before it is used.
+// buffer, the inverse sorter in place there, then LZP from a copy of its stream, and last the
+// CRC of the restored data. The version is checked first, and every length in the payload
+// against the header before it is used.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +15,18 @@
 #include "bsclib/bsc_st.h"
 #include "bsclib/libbsc.h"
 
-int bsc_payload_decode(const unsigned char* payload, const BscBlockHeader& header,
-                       unsigned char* output, int features) {
+namespace {
+
+// The stages after the payload's lead; the CRC is checked by the caller.
+int decode_stages(const unsigned char* payload, int payloadSize, const BscBlockHeader& header,
+                  unsigned char* output, int features) {
     const int n = header.dataLength;
     const int sorter = bsc_mode_sorter(header.mode);
     const int minLen = bsc_mode_lzp_min_len(header.mode);
     const int hashBits = bsc_mode_lzp_hash_bits(header.mode);
     const bool lzp = minLen != 0;
     const unsigned char* body = payload;
-    int bodySize = header.blockLength - LIBBSC_HEADER_SIZE;
+    int bodySize = payloadSize;
     int m = n;
     if (lzp) {
         BSC_REQUIRE(bodySize >= kBscLzpLengthSize);
@@ -60,4 +64,18 @@ int bsc_payload_decode(const unsigned char* payload, const BscBlockHeader& heade
     result = bsc_lzp_decode(stream, m, output, n, hashBits, minLen);
     std::free(stream);
     return result;
+}
+
+}  // namespace
+
+int bsc_payload_decode(const unsigned char* payload, const BscBlockHeader& header,
+                       unsigned char* output, int features) {
+    const int payloadSize = header.blockLength - LIBBSC_HEADER_SIZE;
+    BSC_REQUIRE(payloadSize >= kBscPayloadLeadSize && payload[0] == kBscPayloadVersion);
+    const uint32_t dataCrc = bsc_payload_get_u32(payload + 1);
+    const int result = decode_stages(payload + kBscPayloadLeadSize,
+                                     payloadSize - kBscPayloadLeadSize, header, output, features);
+    if (result != LIBBSC_NO_ERROR) return result;
+    BSC_REQUIRE(bsc_crc32(output, header.dataLength) == dataCrc);
+    return LIBBSC_NO_ERROR;
 }

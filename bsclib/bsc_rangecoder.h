@@ -1,7 +1,9 @@
 // Binary arithmetic (range) coder of the entropy stage: 32-bit range, 64-bit low with a cached
-// byte for carries, 12-bit probabilities of a one bit. The encoder never writes past its
-// capacity (it raises a flag instead); the decoder reads zeros past its input and counts them,
-// so the caller can refuse a stream that needed more than a few bytes it does not have.
+// byte for carries, 12-bit probabilities of a one bit. The encoder's first byte is always 0 and
+// is not written. The decoder reads exactly as many bytes as the encoder wrote, one per
+// renormalisation and four to start, so a stream of the wrong length is detectable: the
+// encoder never writes past its capacity (it raises a flag instead), and the decoder reads
+// zeros past its input and counts them.
 #ifndef BSCLIB_BSC_RANGECODER_H
 #define BSCLIB_BSC_RANGECODER_H
 
@@ -17,6 +19,7 @@ struct Encoder {
     uint32_t range;
     uint8_t cache;
     uint64_t cacheSize;
+    bool first;  // the cached byte is the leading zero, which is dropped
     unsigned char* out;
     int pos;
     int capacity;
@@ -37,6 +40,7 @@ inline void encoder_init(Encoder& e, unsigned char* out, int capacity) {
     e.range = 0xFFFFFFFFu;
     e.cache = 0;
     e.cacheSize = 1;
+    e.first = true;
     e.out = out;
     e.pos = 0;
     e.capacity = capacity;
@@ -44,6 +48,10 @@ inline void encoder_init(Encoder& e, unsigned char* out, int capacity) {
 }
 
 inline void encoder_put(Encoder& e, unsigned char b) {
+    if (e.first) {
+        e.first = false;
+        return;
+    }
     if (e.pos < e.capacity) {
         e.out[e.pos++] = b;
     } else {
@@ -92,20 +100,17 @@ inline unsigned char decoder_next(Decoder& d) {
     return 0;
 }
 
-// The encoder's first byte is always 0; false when the stream does not start with it.
-inline bool decoder_init(Decoder& d, const unsigned char* in, int size) {
+inline void decoder_init(Decoder& d, const unsigned char* in, int size) {
     d.in = in;
     d.pos = 0;
     d.size = size;
     d.overrun = 0;
     d.range = 0xFFFFFFFFu;
     d.code = 0;
-    const bool leadingZero = decoder_next(d) == 0;
     for (int i = 0; i < 4; i++) d.code = (d.code << 8) | decoder_next(d);
-    return leadingZero;
 }
 
-inline int decode_bit(Decoder& d, int p, int) {
+inline int decode_bit(Decoder& d, int p) {
     const uint32_t bound = (d.range >> kProbBits) * static_cast<uint32_t>(p);
     int bit;
     if (d.code < bound) {
@@ -123,9 +128,8 @@ inline int decode_bit(Decoder& d, int p, int) {
     return bit;
 }
 
-// One name for both directions, so the model code is written once for encoder and decoder.
-inline int code_bit(Encoder& e, int p, int bit) { return encode_bit(e, p, bit); }
-inline int code_bit(Decoder& d, int p, int bit) { return decode_bit(d, p, bit); }
+// True when the decoder took exactly the bytes it was given.
+inline bool decoder_exact(const Decoder& d) { return d.overrun == 0 && d.pos == d.size; }
 
 }  // namespace bsc_rc
 

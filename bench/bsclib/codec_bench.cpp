@@ -2,8 +2,11 @@
 // and bsc_decompress on each, in place as the tools call them, on one core (best of a few
 // runs), or with THREADS with the multithreading feature on that many threads. Prints one row
 // per configuration: size, bits per byte, both speeds and the peak memory per block byte,
-// counted by wrapping malloc (the caller's block buffer included).
-// Usage: codec_bench FILE [MAX_MIB [THREADS]]
+// counted by wrapping malloc (the caller's block buffer included); first a row for
+// libdivsufsort's BWT alone (divbwt) on the same blocks, the yardstick of the speed targets.
+// "main" runs only the two Burrows-Wheeler rows with LZP (default, fast), on one core.
+// Usage: codec_bench FILE [MAX_MIB [THREADS | main]]   (MAX_MIB 0: the whole file)
+#include <divsufsort.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -130,7 +133,8 @@ Result run(const std::vector<BenchBlock>& blocks, const Config& c) {
                 },
                 &bestDecompress, buffer.size(), block.size(), &status);
             r.decompressMemory = std::max(r.decompressMemory, decodeMemory);
-            if (status != LIBBSC_NO_ERROR || !std::equal(block.begin(), block.end(), buffer.begin())) {
+            if (status != LIBBSC_NO_ERROR ||
+                !std::equal(block.begin(), block.end(), buffer.begin())) {
                 std::fprintf(stderr, "%s: round trip failed (%d)\n", c.name, status);
                 r.ok = false;
                 return r;
@@ -141,6 +145,23 @@ Result run(const std::vector<BenchBlock>& blocks, const Config& c) {
         r.decompressSeconds += bestDecompress;
     }
     return r;
+}
+
+// Seconds of divbwt over every block, best of kRepeats for each.
+double bwt_seconds(const std::vector<BenchBlock>& blocks) {
+    double total = 0;
+    std::vector<unsigned char> out;
+    for (const BenchBlock& block : blocks) {
+        out.resize(block.size());
+        double best = 1e30;
+        for (int rep = 0; rep < kRepeats; ++rep) {
+            const double t0 = now_seconds();
+            divbwt(block.data(), out.data(), nullptr, static_cast<saidx_t>(block.size()));
+            best = std::min(best, now_seconds() - t0);
+        }
+        total += best;
+    }
+    return total;
 }
 
 }  // namespace
@@ -165,8 +186,12 @@ int main(int argc, char** argv) {
     std::printf("%-24s %12s %7s %9s %9s %9s %9s\n", "codec", "bytes", "bpb", "comp MB/s",
                 "dec MB/s", "comp B/B", "dec B/B");
     const double mb = static_cast<double>(total) / 1e6;
+    std::printf("%-24s %12s %7s %9.2f %9s %9s %9s\n", "divsufsort BWT alone", "-", "-",
+                mb / bwt_seconds(blocks), "-", "-", "-");
+    const bool mainOnly = argc > 3 && std::strcmp(argv[3], "main") == 0;
     int status = 0;
     for (const Config& c : configs) {
+        if (mainOnly && (c.sorter != LIBBSC_BLOCKSORTER_BWT || c.minLen == 0)) continue;
         Config threaded = c;
         threaded.features |= threadFeature;
         const Result r = run(blocks, threaded);

@@ -1,22 +1,23 @@
-// Benchmark of the entropy stage on real sorted data: cuts a file into 12 MiB blocks, sorts
-// each with divbwt, then encodes and decodes every block on one core (best of 3), checks the
-// round trip and an inverse BWT, and prints one table row per model: bits per input byte, the
-// stage's speeds and the projected speeds of BWT + coder in each direction.
+// Benchmark of the entropy stage on real sorted data: cuts a file into 12 MiB blocks, runs LZP
+// 16/128 and the Burrows-Wheeler sorter on each as bsc_compress does, then for each model
+// encodes and decodes every block on one core (best of 3), checks the round trip, and prints
+// the size, bits per input byte and the stage's speeds, and where the bits go: the model's cost
+// by kind of decision, with how many decisions of each kind it took.
 // Usage: entropy_bench FILE [MAX_MIB]
-#include <divsufsort.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "bench/bsclib/stages_bench_blocks.h"
+#include "bsclib/bsc_bwt.h"
 #include "bsclib/bsc_entropy.h"
+#include "bsclib/bsc_entropy_model.h"
+#include "bsclib/bsc_lzp.h"
 
 namespace {
 
-constexpr size_t kBlockSize = 12u << 20;
 constexpr int kRepeats = 3;
 
 double now_seconds() {
@@ -24,68 +25,48 @@ double now_seconds() {
         .count();
 }
 
-struct SortedBlock {
-    std::vector<unsigned char> original;
-    std::vector<unsigned char> sorted;
-    int primaryIndex;
-};
-
-// Inverse BWT of divbwt's output (the sentinel left out at primaryIndex): one table entry per
-// row holding the next row and its byte, so each step is one random read.
-void inverse_bwt(const unsigned char* bwt, int n, int primaryIndex, unsigned char* out,
-                 std::vector<uint32_t>& next) {
-    uint32_t start[256] = {};
-    for (int i = 0; i < n; i++) start[bwt[i]]++;
-    uint32_t sum = 1;  // row 0 starts with the sentinel
-    for (int c = 0; c < 256; c++) {
-        const uint32_t count = start[c];
-        start[c] = sum;
-        sum += count;
+// The block as the entropy stage sees it: LZP when it shrinks the block, then sorted.
+BenchBlock sorted_block(const BenchBlock& block) {
+    const int n = static_cast<int>(block.size());
+    BenchBlock sorted(block.size());
+    int m = bsc_lzp_encode(block.data(), n, sorted.data(), 16, 128);
+    if (m <= 0) {
+        sorted = block;
+        m = n;
     }
-    next.assign(static_cast<size_t>(n) + 1, 0);
-    next[0] = static_cast<uint32_t>(primaryIndex) << 8;
-    for (int row = 0; row <= n; row++) {
-        if (row == primaryIndex) continue;
-        const unsigned char c = bwt[row < primaryIndex ? row : row - 1];
-        next[start[c]++] = (static_cast<uint32_t>(row) << 8) | c;
-    }
-    uint32_t row = static_cast<uint32_t>(primaryIndex);
-    for (int i = 0; i < n; i++) {
-        const uint32_t e = next[row];
-        out[i] = static_cast<unsigned char>(e);
-        row = e >> 8;
-    }
+    sorted.resize(static_cast<size_t>(m));
+    uint32_t sampleRows[kBscBwtMaxSamples];
+    bsc_bwt_encode(sorted.data(), m, sampleRows, 0);
+    return sorted;
 }
 
 struct ModelRun {
     size_t compressed = 0;
-    double encodeSeconds = 0;
-    double decodeSeconds = 0;
+    double encodeSeconds = 0, decodeSeconds = 0;
+    double bits[bsc_entropy::kDecisionKinds] = {};
+    int64_t decisions[bsc_entropy::kDecisionKinds] = {};
     bool ok = true;
 };
 
-ModelRun run_model(const std::vector<SortedBlock>& blocks, int features) {
+ModelRun run_model(const std::vector<BenchBlock>& blocks, int features) {
     ModelRun r;
     std::vector<unsigned char> packed, restored;
-    for (const SortedBlock& b : blocks) {
-        const int n = static_cast<int>(b.sorted.size());
-        packed.resize(static_cast<size_t>(n) + n / 2 + 64);
+    for (const BenchBlock& b : blocks) {
+        const int n = static_cast<int>(b.size());
+        packed.resize(static_cast<size_t>(n) + n / 2 + 1024);
         restored.assign(static_cast<size_t>(n), 0);
         double bestEncode = 1e30, bestDecode = 1e30;
         int size = 0;
         for (int rep = 0; rep < kRepeats; rep++) {
             const double t0 = now_seconds();
-            size = bsc_entropy_encode(b.sorted.data(), n, packed.data(),
-                                      static_cast<int>(packed.size()), features);
+            size = bsc_entropy_encode(b.data(), n, packed.data(), static_cast<int>(packed.size()),
+                                      features);
             const double t1 = now_seconds();
-            if (size < 0) {
-                std::fprintf(stderr, "encode failed: %d\n", size);
-                r.ok = false;
-                return r;
-            }
-            const int rc = bsc_entropy_decode(packed.data(), size, restored.data(), n, features);
+            const int rc =
+                size < 0 ? size
+                         : bsc_entropy_decode(packed.data(), size, restored.data(), n, features);
             const double t2 = now_seconds();
-            if (rc != 0 || restored != b.sorted) {
+            if (rc != 0 || restored != b) {
                 std::fprintf(stderr, "round trip failed: %d\n", rc);
                 r.ok = false;
                 return r;
@@ -96,78 +77,72 @@ ModelRun run_model(const std::vector<SortedBlock>& blocks, int features) {
         r.compressed += static_cast<size_t>(size);
         r.encodeSeconds += bestEncode;
         r.decodeSeconds += bestDecode;
+        if (!bsc_entropy_cost(b.data(), n, features, r.bits, r.decisions)) r.ok = false;
     }
     return r;
+}
+
+void print_decisions(const ModelRun& r, size_t total) {
+    static const char* const kNames[bsc_entropy::kDecisionKinds] = {"first byte of a segment",
+                                                                    "candidate 1",
+                                                                    "candidate 2",
+                                                                    "candidate 3",
+                                                                    "candidates 4 to 16",
+                                                                    "rarer byte: bit length",
+                                                                    "rarer byte: low bits",
+                                                                    "run length 1, 2, 3?",
+                                                                    "run length: bit length",
+                                                                    "run length: low bits"};
+    double all = 0;
+    int64_t decisions = 0;
+    for (int k = 0; k < bsc_entropy::kDecisionKinds; k++) {
+        all += r.bits[k];
+        decisions += r.decisions[k];
+    }
+    std::printf("  %-24s %7s %12s %12s %9s\n", "decision", "bits", "bytes", "decisions", "bit/dec");
+    for (int k = 0; k < bsc_entropy::kDecisionKinds; k++) {
+        if (r.decisions[k] == 0) continue;
+        std::printf("  %-24s %6.1f%% %12.0f %12lld %9.3f\n", kNames[k], 100 * r.bits[k] / all,
+                    r.bits[k] / 8, static_cast<long long>(r.decisions[k]),
+                    r.bits[k] / static_cast<double>(r.decisions[k]));
+    }
+    std::printf("  %.3f decisions per byte\n",
+                static_cast<double>(decisions) / static_cast<double>(total));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [MAX_MIB]\n", argv[0]);
-        return 2;
-    }
-    const size_t maxBytes = argc > 2 ? static_cast<size_t>(std::atol(argv[2])) << 20 : SIZE_MAX;
-    FILE* f = std::fopen(argv[1], "rb");
-    if (f == nullptr) {
-        std::perror(argv[1]);
-        return 2;
-    }
-    std::vector<SortedBlock> blocks;
+    std::vector<BenchBlock> input;
     size_t total = 0;
-    double bwtSeconds = 0, inverseSeconds = 0;
-    std::vector<uint32_t> scratch;
-    while (total < maxBytes) {
-        SortedBlock b;
-        b.original.resize(std::min(kBlockSize, maxBytes - total));
-        const size_t got = std::fread(b.original.data(), 1, b.original.size(), f);
-        if (got == 0) break;
-        b.original.resize(got);
-        b.sorted.resize(got);
-        const int n = static_cast<int>(got);
-        const double t0 = now_seconds();
-        b.primaryIndex = divbwt(b.original.data(), b.sorted.data(), nullptr, n);
-        bwtSeconds += now_seconds() - t0;
-        if (b.primaryIndex < 0) {
-            std::fprintf(stderr, "divbwt failed\n");
-            return 1;
-        }
-        std::vector<unsigned char> back(got);
-        double best = 1e30;
-        for (int rep = 0; rep < kRepeats; rep++) {
-            const double t1 = now_seconds();
-            inverse_bwt(b.sorted.data(), n, b.primaryIndex, back.data(), scratch);
-            const double t2 = now_seconds();
-            if (t2 - t1 < best) best = t2 - t1;
-        }
-        if (back != b.original) {
-            std::fprintf(stderr, "inverse BWT failed\n");
-            return 1;
-        }
-        inverseSeconds += best;
-        total += got;
-        blocks.push_back(std::move(b));
+    if (!bench_read_blocks(argc, argv, &input, &total)) return 2;
+    std::vector<BenchBlock> blocks;
+    size_t sortedTotal = 0;
+    for (const BenchBlock& block : input) {
+        blocks.push_back(sorted_block(block));
+        sortedTotal += blocks.back().size();
     }
-    std::fclose(f);
-    const double mb = total / 1e6;
-    std::printf("%s: %zu bytes in %zu blocks; BWT %.1f MB/s, inverse BWT %.1f MB/s\n", argv[1],
-                total, blocks.size(), mb / bwtSeconds, mb / inverseSeconds);
-    std::printf("%-5s %12s %7s %10s %10s %14s %14s\n", "model", "bytes", "bpb", "enc MB/s",
-                "dec MB/s", "BWT+enc MB/s", "dec+iBWT MB/s");
+    std::printf("%s: %zu bytes in %zu blocks of 12 MiB, %zu after LZP 16/128\n", argv[1], total,
+                blocks.size(), sortedTotal);
     const struct {
         const char* name;
         int features;
-    } models[] = {{"full", 0}, {"fast", 1}};
+    } models[] = {{"default", 0}, {"fast", 1}};
     int status = 0;
+    const double mb = static_cast<double>(sortedTotal) / 1e6;
     for (const auto& m : models) {
         const ModelRun r = run_model(blocks, m.features);
         if (!r.ok) {
             status = 1;
             continue;
         }
-        std::printf("%-5s %12zu %7.4f %10.1f %10.1f %14.2f %14.2f\n", m.name, r.compressed,
-                    8.0 * r.compressed / total, mb / r.encodeSeconds, mb / r.decodeSeconds,
-                    mb / (bwtSeconds + r.encodeSeconds), mb / (r.decodeSeconds + inverseSeconds));
+        std::printf(
+            "%s model: %zu bytes, %.4f bits per input byte, encode %.1f MB/s, "
+            "decode %.1f MB/s\n",
+            m.name, r.compressed, 8.0 * static_cast<double>(r.compressed) / total,
+            mb / r.encodeSeconds, mb / r.decodeSeconds);
+        print_decisions(r, sortedTotal);
+        std::fflush(stdout);
     }
     return status;
 }

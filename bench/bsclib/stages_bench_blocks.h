@@ -1,5 +1,6 @@
 // The input of the codec and stage benchmarks: the file named on the command line (at most
-// MAX_MIB mebibytes of it) cut into 12 MiB blocks, and the thread count to run them on.
+// MAX_MIB mebibytes of it; all of it when MAX_MIB is missing or 0) cut into 12 MiB blocks,
+// and the thread count to run them on.
 #ifndef BENCH_BSCLIB_STAGES_BENCH_BLOCKS_H
 #define BENCH_BSCLIB_STAGES_BENCH_BLOCKS_H
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bsclib/libbsc.h"
@@ -16,13 +18,15 @@
 using BenchBlock = std::vector<unsigned char>;
 
 // Reads FILE [MAX_MIB] from argv into blocks; false (after a message) on a usage or read error.
-inline bool bench_read_blocks(int argc, char** argv, std::vector<BenchBlock>* blocks, size_t* total) {
+inline bool bench_read_blocks(int argc, char** argv, std::vector<BenchBlock>* blocks,
+                              size_t* total) {
     constexpr size_t kBlockSize = 12u << 20;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FILE [MAX_MIB]\n", argv[0]);
         return false;
     }
-    const size_t maxBytes = argc > 2 ? static_cast<size_t>(std::atol(argv[2])) << 20 : SIZE_MAX;
+    const long maxMib = argc > 2 ? std::atol(argv[2]) : 0;
+    const size_t maxBytes = maxMib > 0 ? static_cast<size_t>(maxMib) << 20 : SIZE_MAX;
     FILE* f = std::fopen(argv[1], "rb");
     if (f == nullptr) {
         std::perror(argv[1]);
@@ -44,7 +48,7 @@ inline bool bench_read_blocks(int argc, char** argv, std::vector<BenchBlock>* bl
 // thread count through threads.
 inline int bench_thread_feature(int argc, char** argv, int* threads) {
     *threads = 1;
-    if (argc <= 3) return 0;
+    if (argc <= 3 || std::strcmp(argv[3], "main") == 0) return 0;
     *threads = std::atoi(argv[3]);
     omp_set_num_threads(*threads);
     return LIBBSC_FEATURE_MULTITHREADING;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "bsclib/bsc_entropy.h"
+#include "bsclib/bsc_payload_format.h"
 #include "bsclib/libbsc.h"
 #include "tests/bsclib/entropy_support.h"
 
@@ -59,10 +60,11 @@ TEST(EntropyRefusal, TruncatedStreams) {
 }
 
 TEST(EntropyRefusal, GarbageStreams) {
+    // A valid model id and segment table over random bytes, so that the model decodes them.
     for (uint32_t seed = 1; seed <= 40; seed++) {
-        Bytes stream = entropy_random_bytes(1 + seed * 37, seed);
-        stream[0] = static_cast<unsigned char>(1 + seed % 2);  // a known model byte
-        if (stream.size() > 1) stream[1] = 0;                  // the coder's leading zero
+        Bytes stream = entropy_random_bytes(5 + seed * 37, seed);
+        stream[0] = static_cast<unsigned char>(1 + seed % 2);
+        bsc_payload_put_u32(stream.data() + 1, static_cast<uint32_t>(stream.size() - 5));
         expect_refused_or_bounded(decode_guarded(stream, static_cast<int>(seed * 1000)));
     }
 }

@@ -4,6 +4,7 @@
 #include <divsufsort.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -45,6 +46,19 @@ Bytes entropy_random_bytes(size_t length, uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes out(length);
     for (unsigned char& b : out) b = static_cast<unsigned char>(rng());
+    return out;
+}
+
+Bytes entropy_runs(size_t length, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out;
+    out.reserve(length);
+    while (out.size() < length) {
+        const uint32_t r = rng();
+        const unsigned char value = static_cast<unsigned char>("etaoinshr ."[r % 11]);
+        const size_t run = 1 + ((r >> 8) % 8) * ((r >> 16) % 6);
+        out.insert(out.end(), std::min(run, length - out.size()), value);
+    }
     return out;
 }
 

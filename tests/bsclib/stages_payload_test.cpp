@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "bsclib/bsc_block_header.h"
+#include "bsclib/bsc_payload_format.h"
 #include "bsclib/libbsc.h"
 #include "tests/bsclib/stages_support.h"
 
@@ -30,12 +31,16 @@ Original make_original(const char* name, const Bytes& data, int hashBits, int mi
 
 using Damage = std::function<void(Bytes& block, BscBlockHeader& h)>;
 
+// The LZP length follows the payload's version and data CRC.
+constexpr size_t kLzpLengthAt = 24 + kBscPayloadLeadSize;
+
 void set_lzp_length(Bytes& block, uint32_t m) {
-    for (int i = 0; i < 4; ++i) block[24 + i] = static_cast<unsigned char>(m >> 8 * i);
+    for (size_t i = 0; i < 4; ++i) block[kLzpLengthAt + i] = static_cast<unsigned char>(m >> 8 * i);
 }
 
 uint32_t lzp_length(const Bytes& block) {
-    return block[24] | block[25] << 8 | block[26] << 16 | static_cast<uint32_t>(block[27]) << 24;
+    const unsigned char* at = block.data() + kLzpLengthAt;
+    return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 TEST(StagesPayload, DamagedPayloadsAreRefused) {
@@ -69,6 +74,7 @@ TEST(StagesPayload, DamagedPayloadsAreRefused) {
         {"second byte flipped", flip(25)},
         {"fifth byte flipped", flip(28)},
         {"sixth byte flipped", flip(29)},
+        {"tenth byte flipped", flip(33)},
         {"byte 100 flipped", flip(124)},
         {"last byte flipped", flip(SIZE_MAX)},
         {"LZP length + 1", lzp_delta(1)},

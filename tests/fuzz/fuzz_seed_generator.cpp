@@ -95,14 +95,16 @@ struct BlockSetting {
     int sorter;
     int lzpHashBits;
     int lzpMinLength;
+    int features;  // the fast mode codes with the other entropy model
 };
 
 const BlockSetting BlockSettings[] = {
-    {"bwt", LIBBSC_BLOCKSORTER_BWT, 0, 0},
-    {"st3", LIBBSC_BLOCKSORTER_ST3, 0, 0},
-    {"st4-lzp", LIBBSC_BLOCKSORTER_ST4, 10, 16},
-    {"st5", LIBBSC_BLOCKSORTER_ST5, 0, 0},
-    {"bwt-lzp", LIBBSC_BLOCKSORTER_BWT, 16, 32},
+    {"bwt", LIBBSC_BLOCKSORTER_BWT, 0, 0, LIBBSC_FEATURE_NONE},
+    {"st3", LIBBSC_BLOCKSORTER_ST3, 0, 0, LIBBSC_FEATURE_NONE},
+    {"st4-lzp", LIBBSC_BLOCKSORTER_ST4, 10, 16, LIBBSC_FEATURE_NONE},
+    {"st5", LIBBSC_BLOCKSORTER_ST5, 0, 0, LIBBSC_FEATURE_NONE},
+    {"bwt-lzp", LIBBSC_BLOCKSORTER_BWT, 16, 32, LIBBSC_FEATURE_NONE},
+    {"bwt-lzp-fast", LIBBSC_BLOCKSORTER_BWT, 16, 32, LIBBSC_FEATURE_FASTMODE},
 };
 
 bool WriteBlockSeeds(const std::string& dir, const std::vector<Named>& stored,
@@ -121,7 +123,7 @@ bool WriteBlockSeeds(const std::string& dir, const std::vector<Named>& stored,
             Bytes block(input.bytes.size() + LIBBSC_HEADER_SIZE);
             const int length = bsc_compress(input.bytes.data(), block.data(),
                                             static_cast<int>(input.bytes.size()), s.lzpHashBits,
-                                            s.lzpMinLength, s.sorter, LIBBSC_FEATURE_NONE);
+                                            s.lzpMinLength, s.sorter, s.features);
             // Until the library compresses, or when a block does not shrink, there is no seed.
             if (length <= 0)
                 continue;
