@@ -172,6 +172,12 @@ struct Apms {
 
 struct Tables : Counters, Mixers, Apms {};
 
+// The SSE stages' starting curves; the fast model has no SSE and leaves them untouched.
+void apms_init(Apms& a) {
+    static_assert(sizeof(Apms) % sizeof(Apm) == 0, "Apms holds Apm arrays only");
+    bsc_cm::apm_init(reinterpret_cast<Apm*>(&a), static_cast<int>(sizeof(Apms) / sizeof(Apm)));
+}
+
 // What the model remembers of the runs so far.
 struct History {
     Ranking recent, lasting;
@@ -364,6 +370,8 @@ __attribute__((always_inline)) inline unsigned code_symbol(Tables& t, History& h
     };
     unsigned next = take(0);
     fetch(0, next);
+    // Unrolled, each step's bucket, kind and kind of decision are constants.
+#pragma GCC unroll 16
     for (int k = 0; k < C::kCandidates; k++) {
         const unsigned w = next;
         if (k + 1 < C::kCandidates) {
@@ -648,7 +656,7 @@ bool decode_runs(Tables& t, History& h, DecodeBits& bits, unsigned char* out, ui
 
 }  // namespace
 
-// The model's tables (zeroed: their starting state), its history, and the match table sized
+// The model's tables (zeroed, with the SSE curves filled in: their starting state), its history, and the match table sized
 // by the segment.
 struct Segment {
     int modelId;
@@ -675,6 +683,7 @@ Segment* segment_create(int modelId, int n) {
         segment_destroy(s);
         return nullptr;
     }
+    if (modelId == kModelFull) apms_init(*s->tables);
     history_init(s->history, s->matchTable, s->matchBits);
     return s;
 }

@@ -3,7 +3,7 @@
 // Everything is integer arithmetic on tables built from integers, so encoder and decoder agree
 // bit for bit on every machine; all state lives in fixed-size arrays, and every update keeps
 // its value in range whatever bits arrive, so a hostile stream cannot push an index astray.
-// Every kind of state is stored so that all-zero bytes are its starting value: a model's
+// Counters and mixers are stored so that all-zero bytes are their starting value: a model's
 // tables start from a zeroed allocation, and a small block touches only the pages it uses.
 #ifndef BSCLIB_BSC_MODEL_CM_H
 #define BSCLIB_BSC_MODEL_CM_H
@@ -192,27 +192,25 @@ inline void mixer_train(Mixer& m, const Inputs& in, int err) {
 #endif
 
 // SSE: 33 probabilities per context over the stretched input, interpolated; the nearer one
-// learns. Values are 16-bit probabilities, stored as their difference from the starting curve
-// (the squashed cell centres) modulo 2^16.
+// learns. Values are 16-bit probabilities; a context starts on the squashed cell centres, so
+// SSE tables are the one kind of state that apm_init must fill before use.
 constexpr int kApmCells = 33;
 
 struct Apm {
     uint16_t t[kApmCells];
 };
 
-struct ApmStart {
-    uint16_t t[kApmCells];
-};
-
-inline ApmStart build_apm_start() {
-    ApmStart a{};
+inline Apm build_apm_start() {
+    Apm a{};
     for (int j = 0; j < kApmCells; j++) a.t[j] = static_cast<uint16_t>(squash((j - 16) * 128) * 16);
     return a;
 }
 
-inline const ApmStart kApmStart = build_apm_start();
+inline const Apm kApmStart = build_apm_start();
 
-inline int apm_cell(const Apm& a, int j) { return static_cast<uint16_t>(a.t[j] + kApmStart.t[j]); }
+inline void apm_init(Apm* a, int count) {
+    for (int i = 0; i < count; i++) a[i] = kApmStart;
+}
 
 // Where a stretched value falls among the cells, shared by predict and update.
 struct ApmSlot {
@@ -231,14 +229,14 @@ inline void apm_prefetch(const Apm& a) {
 }
 
 inline int apm_predict(const Apm& a, ApmSlot s) {
-    return (apm_cell(a, s.lo) * (128 - s.frac) + apm_cell(a, s.lo + 1) * s.frac) >> 11;
+    return (a.t[s.lo] * (128 - s.frac) + a.t[s.lo + 1] * s.frac) >> 11;
 }
 
 inline void apm_update(Apm& a, ApmSlot s, int bit, int rate) {
     const int cell = s.lo + (s.frac >> 6);
     const int target = bit ? 65535 : 0;
-    const int v = apm_cell(a, cell);
-    a.t[cell] = static_cast<uint16_t>(v + ((target - v) >> rate) - kApmStart.t[cell]);
+    const int v = a.t[cell];
+    a.t[cell] = static_cast<uint16_t>(v + ((target - v) >> rate));
 }
 
 }  // namespace bsc_cm
