@@ -60,6 +60,19 @@ constexpr unsigned char kRecencyBuckets[12] = {0, 1, 2, 3, 4, 5, 5, 6, 6, 6, 6, 
 
 inline int recency_bucket(uint32_t runsAgo) { return kRecencyBuckets[runsAgo < 11 ? runsAgo : 11]; }
 
+// How often a counter's context was seen (its low 6 bits): never, 1-2, 3-11, more: 0..3.
+struct ConfidenceTable {
+    unsigned char bucket[64];
+};
+
+constexpr ConfidenceTable build_confidence() {
+    ConfidenceTable t{};
+    for (int n = 0; n < 64; n++) t.bucket[n] = n == 0 ? 0 : (n < 3 ? 1 : (n < 12 ? 2 : 3));
+    return t;
+}
+
+constexpr ConfidenceTable kConfidence = build_confidence();
+
 inline int bit_length(uint32_t v) { return 32 - __builtin_clz(v); }
 
 // Bytes ranked by a score that decays byte by byte: each run adds the current weight (more for
@@ -172,10 +185,17 @@ struct Apms {
 
 struct Tables : Counters, Mixers, Apms {};
 
-// The SSE stages' starting curves; the fast model has no SSE and leaves them untouched.
-void apms_init(Apms& a) {
+// The mixers' starting weights, and the SSE stages' starting curves unless the model is the
+// fast one, which has no SSE and leaves them untouched.
+void tables_init(Tables& t, bool sse) {
+    static_assert(sizeof(Mixers) % sizeof(Mixer) == 0, "Mixers holds Mixer arrays only");
     static_assert(sizeof(Apms) % sizeof(Apm) == 0, "Apms holds Apm arrays only");
-    bsc_cm::apm_init(reinterpret_cast<Apm*>(&a), static_cast<int>(sizeof(Apms) / sizeof(Apm)));
+    bsc_cm::mixer_init(static_cast<Mixers*>(&t)->candByStep,
+                       static_cast<int>(sizeof(Mixers) / sizeof(Mixer)));
+    if (sse) {
+        bsc_cm::apm_init(static_cast<Apms*>(&t)->candApmSymbol,
+                         static_cast<int>(sizeof(Apms) / sizeof(Apm)));
+    }
 }
 
 // What the model remembers of the runs so far.
@@ -291,13 +311,13 @@ __attribute__((always_inline)) inline int decide_full(Bits& bits, int kind, int 
     const int x1 = bsc_cm::mixer_dot(m1, in), x2 = bsc_cm::mixer_dot(m2, in);
     const int mixed = (x1 + x2) >> 1;
     const ApmSlot slot = bsc_cm::apm_slot(mixed);
-    const int p = bsc_cm::clamp_p12((2 * bsc_cm::squash(mixed) + 3 * bsc_cm::apm_predict(a1, slot) +
+    const int p = bsc_cm::clamp_p12((2 * bsc_cm::squash_in_range(mixed) + 3 * bsc_cm::apm_predict(a1, slot) +
                                      3 * bsc_cm::apm_predict(a2, slot)) >>
                                     3);
     bit = bits.bit(p, bit, kind);
     update_counters<N, kFixed>(counters, bit);
-    bsc_cm::mixer_train(m1, in, ((bit << 12) - bsc_cm::squash(x1)) * kMixerRate);
-    bsc_cm::mixer_train(m2, in, ((bit << 12) - bsc_cm::squash(x2)) * kMixerRate);
+    bsc_cm::mixer_train(m1, in, ((bit << 12) - bsc_cm::squash_in_range(x1)) * kMixerRate);
+    bsc_cm::mixer_train(m2, in, ((bit << 12) - bsc_cm::squash_in_range(x2)) * kMixerRate);
     bsc_cm::apm_update(a1, slot, bit, kApmRate);
     bsc_cm::apm_update(a2, slot, bit, kApmRate);
     return bit;
@@ -311,7 +331,7 @@ __attribute__((always_inline)) inline int decide_light(Bits& bits, int kind, int
     if (kSse) bsc_cm::apm_prefetch(a);
     const Inputs in = inputs_of<N, kExtra>(counters, extra);
     const int x = bsc_cm::mixer_dot(m, in);
-    const int pm = bsc_cm::squash(x);
+    const int pm = bsc_cm::squash_in_range(x);
     const ApmSlot slot = bsc_cm::apm_slot(x);
     const int p = kSse ? bsc_cm::clamp_p12((pm + 3 * bsc_cm::apm_predict(a, slot)) >> 2) : pm;
     bit = bits.bit(p, bit, kind);
@@ -388,8 +408,7 @@ __attribute__((always_inline)) inline unsigned code_symbol(Tables& t, History& h
             &t.candPair[(c1 * 256 + w) * 8 + step], &t.candRecency[(r1 * 2 + (w == c2)) * 8 + step],
             &t.candMatch[((static_cast<int>(w) == matchByte) * 20 + matchBucket) * 8 + step]};
         int hit = kEncode ? sym == w : 0;
-        const uint32_t seenPair = *counters[0] & 63u;
-        const int confidence = seenPair == 0 ? 0 : (seenPair < 3 ? 1 : (seenPair < 12 ? 2 : 3));
+        const int confidence = kConfidence.bucket[*counters[0] & 63u];
         if (k < C::kFullSteps) {
             hit = decide_full<3, true, 6>(
                 bits, kind, hit, counters, share,
@@ -656,7 +675,7 @@ bool decode_runs(Tables& t, History& h, DecodeBits& bits, unsigned char* out, ui
 
 }  // namespace
 
-// The model's tables (zeroed, with the SSE curves filled in: their starting state), its history, and the match table sized
+// The model's tables (their starting state: see tables_init), its history, and the match table sized
 // by the segment.
 struct Segment {
     int modelId;
@@ -683,7 +702,7 @@ Segment* segment_create(int modelId, int n) {
         segment_destroy(s);
         return nullptr;
     }
-    if (modelId == kModelFull) apms_init(*s->tables);
+    tables_init(*s->tables, modelId == kModelFull);
     history_init(s->history, s->matchTable, s->matchBits);
     return s;
 }

@@ -3,8 +3,9 @@
 // Everything is integer arithmetic on tables built from integers, so encoder and decoder agree
 // bit for bit on every machine; all state lives in fixed-size arrays, and every update keeps
 // its value in range whatever bits arrive, so a hostile stream cannot push an index astray.
-// Counters and mixers are stored so that all-zero bytes are their starting value: a model's
-// tables start from a zeroed allocation, and a small block touches only the pages it uses.
+// Counters are stored so that all-zero bytes are their starting value: a model's counter
+// tables start from a zeroed allocation, and a small block touches only the pages it uses;
+// the smaller mixer and SSE tables are filled with their starting values.
 #ifndef BSCLIB_BSC_MODEL_CM_H
 #define BSCLIB_BSC_MODEL_CM_H
 
@@ -73,6 +74,9 @@ inline int squash(int x) {
     return kTables.squash[x + 2048];
 }
 
+// squash of a value already in -2047..2047, such as a mixer's output.
+inline int squash_in_range(int x) { return kTables.squash[x + 2048]; }
+
 inline int stretch(int p) { return kTables.stretch[p]; }
 
 // 256 * log2(v) for v >= 1, from the top 11 bits of v.
@@ -117,9 +121,8 @@ inline void counter_update_fixed(uint32_t& c, int bit) {
 }
 
 // Mixer: up to 8 stretched inputs, the last one a constant bias; 16-bit weights where 16384
-// is 1.0, saturated. A mixer starts with 0.3 for each of its first four inputs and is stored
-// as its difference from that start. The eight lanes fit one SSE2 register; the plain loops
-// compute the same.
+// is 1.0, saturated. A mixer starts with 0.3 for each of its first four inputs (mixer_init).
+// The eight lanes fit one SSE2 register; the plain loops compute the same.
 constexpr int kMixerLanes = 8;
 constexpr int kBias = 256;
 constexpr int16_t kWeightStart = 16384 * 3 / 10;
@@ -128,12 +131,14 @@ struct alignas(16) Mixer {
     int16_t w[kMixerLanes];
 };
 
+inline void mixer_init(Mixer* m, int count) {
+    for (int i = 0; i < count; i++) {
+        for (int j = 0; j < kMixerLanes; j++) m[i].w[j] = j < 4 ? kWeightStart : 0;
+    }
+}
+
 #if defined(__SSE2__)
 using Inputs = __m128i;
-
-inline __m128i weight_start() {
-    return _mm_setr_epi16(kWeightStart, kWeightStart, kWeightStart, kWeightStart, 0, 0, 0, 0);
-}
 
 // Up to four stretched values and the bias, the other lanes zero.
 inline Inputs mixer_inputs(int a, int b, int c, int d) {
@@ -141,13 +146,9 @@ inline Inputs mixer_inputs(int a, int b, int c, int d) {
                           static_cast<int16_t>(d), 0, 0, 0, kBias);
 }
 
-inline __m128i mixer_weights(const Mixer& m) {
-    return _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.w)), weight_start());
-}
-
 // The mixed stretched value, clamped to the stretch domain.
 inline int mixer_dot(const Mixer& m, Inputs in) {
-    __m128i p = _mm_madd_epi16(in, mixer_weights(m));
+    __m128i p = _mm_madd_epi16(in, _mm_load_si128(reinterpret_cast<const __m128i*>(m.w)));
     p = _mm_add_epi32(p, _mm_shuffle_epi32(p, 0x4E));
     p = _mm_add_epi32(p, _mm_shuffle_epi32(p, 0xB1));
     return clamp_stretched(_mm_cvtsi128_si32(p) >> 14);
@@ -158,15 +159,13 @@ inline int mixer_dot(const Mixer& m, Inputs in) {
 inline void mixer_train(Mixer& m, Inputs in, int err) {
     __m128i step = _mm_mulhi_epi16(in, _mm_set1_epi16(static_cast<int16_t>(2 * err)));
     step = _mm_srai_epi16(_mm_add_epi16(step, _mm_set1_epi16(1)), 1);
-    const __m128i w = _mm_adds_epi16(mixer_weights(m), step);
-    _mm_store_si128(reinterpret_cast<__m128i*>(m.w), _mm_sub_epi16(w, weight_start()));
+    __m128i* w = reinterpret_cast<__m128i*>(m.w);
+    _mm_store_si128(w, _mm_adds_epi16(_mm_load_si128(w), step));
 }
 #else
 struct Inputs {
     int16_t x[kMixerLanes];
 };
-
-inline int weight_start(int lane) { return lane < 4 ? kWeightStart : 0; }
 
 inline Inputs mixer_inputs(int a, int b, int c, int d) {
     return Inputs{{static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c),
@@ -175,18 +174,15 @@ inline Inputs mixer_inputs(int a, int b, int c, int d) {
 
 inline int mixer_dot(const Mixer& m, const Inputs& in) {
     int sum = 0;
-    for (int i = 0; i < kMixerLanes; i++) {
-        sum += in.x[i] * static_cast<int16_t>(m.w[i] + weight_start(i));
-    }
+    for (int i = 0; i < kMixerLanes; i++) sum += in.x[i] * m.w[i];
     return clamp_stretched(sum >> 14);
 }
 
 inline void mixer_train(Mixer& m, const Inputs& in, int err) {
     for (int i = 0; i < kMixerLanes; i++) {
         const int step = (((in.x[i] * 2 * err) >> 16) + 1) >> 1;
-        int v = static_cast<int16_t>(m.w[i] + weight_start(i)) + step;
-        v = v > 32767 ? 32767 : (v < -32768 ? -32768 : v);
-        m.w[i] = static_cast<int16_t>(v - weight_start(i));
+        const int v = m.w[i] + step;
+        m.w[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
     }
 }
 #endif
