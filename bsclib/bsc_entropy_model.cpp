@@ -275,7 +275,7 @@ struct CostBits {
     }
 };
 
-inline int stretched(const uint32_t* c) { return bsc_cm::stretch(bsc_cm::counter_p12(*c)); }
+inline int stretched(const uint32_t* c) { return bsc_cm::counter_stretch(*c); }
 
 // The mixer's inputs: N counters (2 to 4), then the extra input when there is one.
 template <int N, bool kExtra>

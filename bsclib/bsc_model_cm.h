@@ -21,6 +21,7 @@ namespace bsc_cm {
 // and kept to -2047..2047.
 struct Tables {
     int16_t stretch[4096];
+    int16_t counterStretch[4096];  // by a counter's stored top 12 bits: stretch of its p
     int16_t squash[4096];  // index: stretched value + 2048
     uint16_t rate[64];     // counter step for a context seen n times: 65536 / (n + 1.6)
     int16_t log2[1025];    // 256 * log2(1 + i / 1024), rounded
@@ -46,6 +47,7 @@ inline Tables build_tables() {
         while (x < 2047 && t.squash[x + 2048] < p) x++;
         t.stretch[p] = static_cast<int16_t>(x);
     }
+    for (int i = 0; i < 4096; i++) t.counterStretch[i] = t.stretch[i ^ 2048];
     for (int n = 0; n < 64; n++) t.rate[n] = static_cast<uint16_t>(655360 / (10 * n + 16));
     // log2 digit by digit: squaring x in [1, 2) doubles its logarithm, and each time the square
     // reaches 2 the next binary digit is 1. x has 30 fraction bits; 10 digits, rounded to 8.
@@ -102,6 +104,9 @@ inline int clamp_stretched(int x) { return x < -2047 ? -2047 : (x > 2047 ? 2047 
 constexpr uint32_t kCounterFlip = 1u << 31;
 
 inline int counter_p12(uint32_t c) { return static_cast<int>((c ^ kCounterFlip) >> 20); }
+
+// stretch(counter_p12(c)), without undoing the flip.
+inline int counter_stretch(uint32_t c) { return kTables.counterStretch[c >> 20]; }
 
 inline void counter_update(uint32_t& c, int bit, int limit) {
     const uint32_t v = c ^ kCounterFlip;
