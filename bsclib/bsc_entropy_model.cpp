@@ -73,6 +73,40 @@ constexpr ConfidenceTable build_confidence() {
 
 constexpr ConfidenceTable kConfidence = build_confidence();
 
+// A byte's average run length, in 1/16: below 20, 24, 28, 34, 44, 64, 100, or more: 0..7.
+struct AverageBuckets {
+    unsigned char bucket[101];
+};
+
+constexpr AverageBuckets build_average_buckets() {
+    AverageBuckets t{};
+    constexpr int kBounds[7] = {20, 24, 28, 34, 44, 64, 100};
+    for (int a = 0; a <= 100; a++) {
+        int b = 0;
+        while (b < 7 && a >= kBounds[b]) b++;
+        t.bucket[a] = static_cast<unsigned char>(b);
+    }
+    return t;
+}
+
+constexpr AverageBuckets kAverageBuckets = build_average_buckets();
+
+// How many of p[0..max) equal b, from the start: 16 bytes at a time, so that a run's end
+// costs one unpredictable branch, not one per byte.
+inline uint32_t same_bytes(const unsigned char* p, unsigned b, uint32_t max) {
+    uint32_t q = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(b));
+    for (; q + 16 <= max; q += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q));
+        const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want))) & 0xFFFFu;
+        if (differ != 0) return q + static_cast<uint32_t>(__builtin_ctz(differ));
+    }
+#endif
+    while (q < max && p[q] == b) q++;
+    return q;
+}
+
 inline int bit_length(uint32_t v) { return 32 - __builtin_clz(v); }
 
 // Bytes ranked by a score that decays byte by byte: each run adds the current weight (more for
@@ -373,8 +407,9 @@ __attribute__((always_inline)) inline unsigned code_symbol(Tables& t, History& h
     auto take = [&](int k) __attribute__((always_inline))->unsigned {
         unsigned y;
         if (k < kRecentCandidates) {
-            do y = h.recent.order[recentAt++];
-            while (h.proposed[y] == stamp);
+            // Only c1 was proposed among the fast order's bytes not yet taken.
+            recentAt += h.recent.order[recentAt] == c1;
+            y = h.recent.order[recentAt++];
         } else {
             do y = h.lasting.order[lastingAt++];
             while (h.proposed[y] == stamp);
@@ -487,14 +522,7 @@ __attribute__((always_inline)) inline uint32_t code_length(Tables& t, History& h
     int share = (bsc_cm::stretch_ratio(own, h.recent.total - own + 2) + 2048) >> 8;
     share = share > 15 ? 15 : share;
     const uint32_t a = h.averageLength[s];
-    const int average = a < 20    ? 0
-                        : a < 24  ? 1
-                        : a < 28  ? 2
-                        : a < 34  ? 3
-                        : a < 44  ? 4
-                        : a < 64  ? 5
-                        : a < 100 ? 6
-                                  : 7;
+    const int average = kAverageBuckets.bucket[a < 100 ? a : 100];
     const int predicted = static_cast<int>(s) == matchByte ? length_bucket(matchRun) : 15;
     const uint32_t pair =
         (((s * 256 + c1) * 8 + static_cast<uint32_t>(recency)) * 0x9E3779B1u) >> 16;
@@ -604,10 +632,8 @@ __attribute__((always_inline)) inline void code_run(Tables& t, History& h, Bits&
     uint32_t matchRun = 0;
     if (!kFast && h.matchAt != 0) {
         matchByte = block[h.matchAt];
-        uint32_t q = h.matchAt;
-        const uint32_t limit = q + 64 < pos ? q + 64 : pos;
-        while (q < limit && block[q] == static_cast<unsigned>(matchByte)) q++;
-        matchRun = q - h.matchAt;
+        const uint32_t q = h.matchAt;
+        matchRun = same_bytes(block + q, static_cast<unsigned>(matchByte), q + 64 < pos ? 64 : pos - q);
     }
     const uint32_t ml = h.matchLength;
     const uint32_t matchBucket = ml < 16 ? ml : (ml < 32 ? 16 : (ml < 64 ? 17 : 18));
@@ -639,9 +665,8 @@ void encode_runs(Tables& t, History& h, Bits& bits, const unsigned char* in, uin
     uint32_t pos = 0;
     while (pos < n) {
         unsigned s = in[pos];
-        uint32_t end = pos + 1;
-        while (end < n && in[end] == s) end++;
-        uint32_t length = end - pos;
+        uint32_t length = 1 + same_bytes(in + pos + 1, s, n - pos - 1);
+        const uint32_t end = pos + length;
         code_run<true, kFast>(t, h, coder, in, pos, s, length);
         pos = end;
     }
