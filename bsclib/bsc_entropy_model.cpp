@@ -99,7 +99,8 @@ inline uint32_t same_bytes(const unsigned char* p, unsigned b, uint32_t max) {
     const __m128i want = _mm_set1_epi8(static_cast<char>(b));
     for (; q + 16 <= max; q += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q));
-        const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want))) & 0xFFFFu;
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)));
+        const unsigned differ = ~same & 0xFFFFu;
         if (differ != 0) return q + static_cast<uint32_t>(__builtin_ctz(differ));
     }
 #endif
@@ -345,7 +346,8 @@ __attribute__((always_inline)) inline int decide_full(Bits& bits, int kind, int 
     const int x1 = bsc_cm::mixer_dot(m1, in), x2 = bsc_cm::mixer_dot(m2, in);
     const int mixed = (x1 + x2) >> 1;
     const ApmSlot slot = bsc_cm::apm_slot(mixed);
-    const int p = bsc_cm::clamp_p12((2 * bsc_cm::squash_in_range(mixed) + 3 * bsc_cm::apm_predict(a1, slot) +
+    const int p = bsc_cm::clamp_p12((2 * bsc_cm::squash_in_range(mixed) +
+                                     3 * bsc_cm::apm_predict(a1, slot) +
                                      3 * bsc_cm::apm_predict(a2, slot)) >>
                                     3);
     bit = bits.bit(p, bit, kind);
@@ -633,7 +635,8 @@ __attribute__((always_inline)) inline void code_run(Tables& t, History& h, Bits&
     if (!kFast && h.matchAt != 0) {
         matchByte = block[h.matchAt];
         const uint32_t q = h.matchAt;
-        matchRun = same_bytes(block + q, static_cast<unsigned>(matchByte), q + 64 < pos ? 64 : pos - q);
+        matchRun =
+            same_bytes(block + q, static_cast<unsigned>(matchByte), q + 64 < pos ? 64 : pos - q);
     }
     const uint32_t ml = h.matchLength;
     const uint32_t matchBucket = ml < 16 ? ml : (ml < 32 ? 16 : (ml < 64 ? 17 : 18));
@@ -700,8 +703,8 @@ bool decode_runs(Tables& t, History& h, DecodeBits& bits, unsigned char* out, ui
 
 }  // namespace
 
-// The model's tables (their starting state: see tables_init), its history, and the match table sized
-// by the segment.
+// The model's tables (their starting state: see tables_init), its history, and the match
+// table sized by the segment.
 struct Segment {
     int modelId;
     Tables* tables;
