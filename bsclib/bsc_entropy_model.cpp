@@ -60,6 +60,54 @@ constexpr unsigned char kRecencyBuckets[12] = {0, 1, 2, 3, 4, 5, 5, 6, 6, 6, 6, 
 
 inline int recency_bucket(uint32_t runsAgo) { return kRecencyBuckets[runsAgo < 11 ? runsAgo : 11]; }
 
+// How often a counter's context was seen (its low 6 bits): never, 1-2, 3-11, more: 0..3.
+struct ConfidenceTable {
+    unsigned char bucket[64];
+};
+
+constexpr ConfidenceTable build_confidence() {
+    ConfidenceTable t{};
+    for (int n = 0; n < 64; n++) t.bucket[n] = n == 0 ? 0 : (n < 3 ? 1 : (n < 12 ? 2 : 3));
+    return t;
+}
+
+constexpr ConfidenceTable kConfidence = build_confidence();
+
+// A byte's average run length, in 1/16: below 20, 24, 28, 34, 44, 64, 100, or more: 0..7.
+struct AverageBuckets {
+    unsigned char bucket[101];
+};
+
+constexpr AverageBuckets build_average_buckets() {
+    AverageBuckets t{};
+    constexpr int kBounds[7] = {20, 24, 28, 34, 44, 64, 100};
+    for (int a = 0; a <= 100; a++) {
+        int b = 0;
+        while (b < 7 && a >= kBounds[b]) b++;
+        t.bucket[a] = static_cast<unsigned char>(b);
+    }
+    return t;
+}
+
+constexpr AverageBuckets kAverageBuckets = build_average_buckets();
+
+// How many of p[0..max) equal b, from the start: 16 bytes at a time, so that a run's end
+// costs one unpredictable branch, not one per byte.
+inline uint32_t same_bytes(const unsigned char* p, unsigned b, uint32_t max) {
+    uint32_t q = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(b));
+    for (; q + 16 <= max; q += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)));
+        const unsigned differ = ~same & 0xFFFFu;
+        if (differ != 0) return q + static_cast<uint32_t>(__builtin_ctz(differ));
+    }
+#endif
+    while (q < max && p[q] == b) q++;
+    return q;
+}
+
 inline int bit_length(uint32_t v) { return 32 - __builtin_clz(v); }
 
 // Bytes ranked by a score that decays byte by byte: each run adds the current weight (more for
@@ -172,6 +220,19 @@ struct Apms {
 
 struct Tables : Counters, Mixers, Apms {};
 
+// The mixers' starting weights, and the SSE stages' starting curves unless the model is the
+// fast one, which has no SSE and leaves them untouched.
+void tables_init(Tables& t, bool sse) {
+    static_assert(sizeof(Mixers) % sizeof(Mixer) == 0, "Mixers holds Mixer arrays only");
+    static_assert(sizeof(Apms) % sizeof(Apm) == 0, "Apms holds Apm arrays only");
+    bsc_cm::mixer_init(static_cast<Mixers*>(&t)->candByStep,
+                       static_cast<int>(sizeof(Mixers) / sizeof(Mixer)));
+    if (sse) {
+        bsc_cm::apm_init(static_cast<Apms*>(&t)->candApmSymbol,
+                         static_cast<int>(sizeof(Apms) / sizeof(Apm)));
+    }
+}
+
 // What the model remembers of the runs so far.
 struct History {
     Ranking recent, lasting;
@@ -249,7 +310,7 @@ struct CostBits {
     }
 };
 
-inline int stretched(const uint32_t* c) { return bsc_cm::stretch(bsc_cm::counter_p12(*c)); }
+inline int stretched(const uint32_t* c) { return bsc_cm::counter_stretch(*c); }
 
 // The mixer's inputs: N counters (2 to 4), then the extra input when there is one.
 template <int N, bool kExtra>
@@ -285,13 +346,14 @@ __attribute__((always_inline)) inline int decide_full(Bits& bits, int kind, int 
     const int x1 = bsc_cm::mixer_dot(m1, in), x2 = bsc_cm::mixer_dot(m2, in);
     const int mixed = (x1 + x2) >> 1;
     const ApmSlot slot = bsc_cm::apm_slot(mixed);
-    const int p = bsc_cm::clamp_p12((2 * bsc_cm::squash(mixed) + 3 * bsc_cm::apm_predict(a1, slot) +
+    const int p = bsc_cm::clamp_p12((2 * bsc_cm::squash_in_range(mixed) +
+                                     3 * bsc_cm::apm_predict(a1, slot) +
                                      3 * bsc_cm::apm_predict(a2, slot)) >>
                                     3);
     bit = bits.bit(p, bit, kind);
     update_counters<N, kFixed>(counters, bit);
-    bsc_cm::mixer_train(m1, in, ((bit << 12) - bsc_cm::squash(x1)) * kMixerRate);
-    bsc_cm::mixer_train(m2, in, ((bit << 12) - bsc_cm::squash(x2)) * kMixerRate);
+    bsc_cm::mixer_train(m1, in, ((bit << 12) - bsc_cm::squash_in_range(x1)) * kMixerRate);
+    bsc_cm::mixer_train(m2, in, ((bit << 12) - bsc_cm::squash_in_range(x2)) * kMixerRate);
     bsc_cm::apm_update(a1, slot, bit, kApmRate);
     bsc_cm::apm_update(a2, slot, bit, kApmRate);
     return bit;
@@ -305,7 +367,7 @@ __attribute__((always_inline)) inline int decide_light(Bits& bits, int kind, int
     if (kSse) bsc_cm::apm_prefetch(a);
     const Inputs in = inputs_of<N, kExtra>(counters, extra);
     const int x = bsc_cm::mixer_dot(m, in);
-    const int pm = bsc_cm::squash(x);
+    const int pm = bsc_cm::squash_in_range(x);
     const ApmSlot slot = bsc_cm::apm_slot(x);
     const int p = kSse ? bsc_cm::clamp_p12((pm + 3 * bsc_cm::apm_predict(a, slot)) >> 2) : pm;
     bit = bits.bit(p, bit, kind);
@@ -347,8 +409,9 @@ __attribute__((always_inline)) inline unsigned code_symbol(Tables& t, History& h
     auto take = [&](int k) __attribute__((always_inline))->unsigned {
         unsigned y;
         if (k < kRecentCandidates) {
-            do y = h.recent.order[recentAt++];
-            while (h.proposed[y] == stamp);
+            // Only c1 was proposed among the fast order's bytes not yet taken.
+            recentAt += h.recent.order[recentAt] == c1;
+            y = h.recent.order[recentAt++];
         } else {
             do y = h.lasting.order[lastingAt++];
             while (h.proposed[y] == stamp);
@@ -364,6 +427,8 @@ __attribute__((always_inline)) inline unsigned code_symbol(Tables& t, History& h
     };
     unsigned next = take(0);
     fetch(0, next);
+    // Unrolled, each step's bucket, kind and kind of decision are constants.
+#pragma GCC unroll 16
     for (int k = 0; k < C::kCandidates; k++) {
         const unsigned w = next;
         if (k + 1 < C::kCandidates) {
@@ -380,8 +445,7 @@ __attribute__((always_inline)) inline unsigned code_symbol(Tables& t, History& h
             &t.candPair[(c1 * 256 + w) * 8 + step], &t.candRecency[(r1 * 2 + (w == c2)) * 8 + step],
             &t.candMatch[((static_cast<int>(w) == matchByte) * 20 + matchBucket) * 8 + step]};
         int hit = kEncode ? sym == w : 0;
-        const uint32_t seenPair = *counters[0] & 63u;
-        const int confidence = seenPair == 0 ? 0 : (seenPair < 3 ? 1 : (seenPair < 12 ? 2 : 3));
+        const int confidence = kConfidence.bucket[*counters[0] & 63u];
         if (k < C::kFullSteps) {
             hit = decide_full<3, true, 6>(
                 bits, kind, hit, counters, share,
@@ -460,14 +524,7 @@ __attribute__((always_inline)) inline uint32_t code_length(Tables& t, History& h
     int share = (bsc_cm::stretch_ratio(own, h.recent.total - own + 2) + 2048) >> 8;
     share = share > 15 ? 15 : share;
     const uint32_t a = h.averageLength[s];
-    const int average = a < 20    ? 0
-                        : a < 24  ? 1
-                        : a < 28  ? 2
-                        : a < 34  ? 3
-                        : a < 44  ? 4
-                        : a < 64  ? 5
-                        : a < 100 ? 6
-                                  : 7;
+    const int average = kAverageBuckets.bucket[a < 100 ? a : 100];
     const int predicted = static_cast<int>(s) == matchByte ? length_bucket(matchRun) : 15;
     const uint32_t pair =
         (((s * 256 + c1) * 8 + static_cast<uint32_t>(recency)) * 0x9E3779B1u) >> 16;
@@ -577,10 +634,9 @@ __attribute__((always_inline)) inline void code_run(Tables& t, History& h, Bits&
     uint32_t matchRun = 0;
     if (!kFast && h.matchAt != 0) {
         matchByte = block[h.matchAt];
-        uint32_t q = h.matchAt;
-        const uint32_t limit = q + 64 < pos ? q + 64 : pos;
-        while (q < limit && block[q] == static_cast<unsigned>(matchByte)) q++;
-        matchRun = q - h.matchAt;
+        const uint32_t q = h.matchAt;
+        matchRun =
+            same_bytes(block + q, static_cast<unsigned>(matchByte), q + 64 < pos ? 64 : pos - q);
     }
     const uint32_t ml = h.matchLength;
     const uint32_t matchBucket = ml < 16 ? ml : (ml < 32 ? 16 : (ml < 64 ? 17 : 18));
@@ -612,9 +668,8 @@ void encode_runs(Tables& t, History& h, Bits& bits, const unsigned char* in, uin
     uint32_t pos = 0;
     while (pos < n) {
         unsigned s = in[pos];
-        uint32_t end = pos + 1;
-        while (end < n && in[end] == s) end++;
-        uint32_t length = end - pos;
+        uint32_t length = 1 + same_bytes(in + pos + 1, s, n - pos - 1);
+        const uint32_t end = pos + length;
         code_run<true, kFast>(t, h, coder, in, pos, s, length);
         pos = end;
     }
@@ -648,8 +703,8 @@ bool decode_runs(Tables& t, History& h, DecodeBits& bits, unsigned char* out, ui
 
 }  // namespace
 
-// The model's tables (zeroed: their starting state), its history, and the match table sized
-// by the segment.
+// The model's tables (their starting state: see tables_init), its history, and the match
+// table sized by the segment.
 struct Segment {
     int modelId;
     Tables* tables;
@@ -675,6 +730,7 @@ Segment* segment_create(int modelId, int n) {
         segment_destroy(s);
         return nullptr;
     }
+    tables_init(*s->tables, modelId == kModelFull);
     history_init(s->history, s->matchTable, s->matchBits);
     return s;
 }

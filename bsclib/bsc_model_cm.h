@@ -3,8 +3,9 @@
 // Everything is integer arithmetic on tables built from integers, so encoder and decoder agree
 // bit for bit on every machine; all state lives in fixed-size arrays, and every update keeps
 // its value in range whatever bits arrive, so a hostile stream cannot push an index astray.
-// Every kind of state is stored so that all-zero bytes are its starting value: a model's
-// tables start from a zeroed allocation, and a small block touches only the pages it uses.
+// Counters are stored so that all-zero bytes are their starting value: a model's counter
+// tables start from a zeroed allocation, and a small block touches only the pages it uses;
+// the smaller mixer and SSE tables are filled with their starting values.
 #ifndef BSCLIB_BSC_MODEL_CM_H
 #define BSCLIB_BSC_MODEL_CM_H
 
@@ -20,6 +21,7 @@ namespace bsc_cm {
 // and kept to -2047..2047.
 struct Tables {
     int16_t stretch[4096];
+    int16_t counterStretch[4096];  // by a counter's stored top 12 bits: stretch of its p
     int16_t squash[4096];  // index: stretched value + 2048
     uint16_t rate[64];     // counter step for a context seen n times: 65536 / (n + 1.6)
     int16_t log2[1025];    // 256 * log2(1 + i / 1024), rounded
@@ -45,6 +47,7 @@ inline Tables build_tables() {
         while (x < 2047 && t.squash[x + 2048] < p) x++;
         t.stretch[p] = static_cast<int16_t>(x);
     }
+    for (int i = 0; i < 4096; i++) t.counterStretch[i] = t.stretch[i ^ 2048];
     for (int n = 0; n < 64; n++) t.rate[n] = static_cast<uint16_t>(655360 / (10 * n + 16));
     // log2 digit by digit: squaring x in [1, 2) doubles its logarithm, and each time the square
     // reaches 2 the next binary digit is 1. x has 30 fraction bits; 10 digits, rounded to 8.
@@ -73,6 +76,9 @@ inline int squash(int x) {
     return kTables.squash[x + 2048];
 }
 
+// squash of a value already in -2047..2047, such as a mixer's output.
+inline int squash_in_range(int x) { return kTables.squash[x + 2048]; }
+
 inline int stretch(int p) { return kTables.stretch[p]; }
 
 // 256 * log2(v) for v >= 1, from the top 11 bits of v.
@@ -99,6 +105,9 @@ constexpr uint32_t kCounterFlip = 1u << 31;
 
 inline int counter_p12(uint32_t c) { return static_cast<int>((c ^ kCounterFlip) >> 20); }
 
+// stretch(counter_p12(c)), without undoing the flip.
+inline int counter_stretch(uint32_t c) { return kTables.counterStretch[c >> 20]; }
+
 inline void counter_update(uint32_t& c, int bit, int limit) {
     const uint32_t v = c ^ kCounterFlip;
     const uint32_t n = v & 63u;
@@ -117,9 +126,8 @@ inline void counter_update_fixed(uint32_t& c, int bit) {
 }
 
 // Mixer: up to 8 stretched inputs, the last one a constant bias; 16-bit weights where 16384
-// is 1.0, saturated. A mixer starts with 0.3 for each of its first four inputs and is stored
-// as its difference from that start. The eight lanes fit one SSE2 register; the plain loops
-// compute the same.
+// is 1.0, saturated. A mixer starts with 0.3 for each of its first four inputs (mixer_init).
+// The eight lanes fit one SSE2 register; the plain loops compute the same.
 constexpr int kMixerLanes = 8;
 constexpr int kBias = 256;
 constexpr int16_t kWeightStart = 16384 * 3 / 10;
@@ -128,12 +136,14 @@ struct alignas(16) Mixer {
     int16_t w[kMixerLanes];
 };
 
+inline void mixer_init(Mixer* m, int count) {
+    for (int i = 0; i < count; i++) {
+        for (int j = 0; j < kMixerLanes; j++) m[i].w[j] = j < 4 ? kWeightStart : 0;
+    }
+}
+
 #if defined(__SSE2__)
 using Inputs = __m128i;
-
-inline __m128i weight_start() {
-    return _mm_setr_epi16(kWeightStart, kWeightStart, kWeightStart, kWeightStart, 0, 0, 0, 0);
-}
 
 // Up to four stretched values and the bias, the other lanes zero.
 inline Inputs mixer_inputs(int a, int b, int c, int d) {
@@ -141,13 +151,9 @@ inline Inputs mixer_inputs(int a, int b, int c, int d) {
                           static_cast<int16_t>(d), 0, 0, 0, kBias);
 }
 
-inline __m128i mixer_weights(const Mixer& m) {
-    return _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m.w)), weight_start());
-}
-
 // The mixed stretched value, clamped to the stretch domain.
 inline int mixer_dot(const Mixer& m, Inputs in) {
-    __m128i p = _mm_madd_epi16(in, mixer_weights(m));
+    __m128i p = _mm_madd_epi16(in, _mm_load_si128(reinterpret_cast<const __m128i*>(m.w)));
     p = _mm_add_epi32(p, _mm_shuffle_epi32(p, 0x4E));
     p = _mm_add_epi32(p, _mm_shuffle_epi32(p, 0xB1));
     return clamp_stretched(_mm_cvtsi128_si32(p) >> 14);
@@ -158,15 +164,13 @@ inline int mixer_dot(const Mixer& m, Inputs in) {
 inline void mixer_train(Mixer& m, Inputs in, int err) {
     __m128i step = _mm_mulhi_epi16(in, _mm_set1_epi16(static_cast<int16_t>(2 * err)));
     step = _mm_srai_epi16(_mm_add_epi16(step, _mm_set1_epi16(1)), 1);
-    const __m128i w = _mm_adds_epi16(mixer_weights(m), step);
-    _mm_store_si128(reinterpret_cast<__m128i*>(m.w), _mm_sub_epi16(w, weight_start()));
+    __m128i* w = reinterpret_cast<__m128i*>(m.w);
+    _mm_store_si128(w, _mm_adds_epi16(_mm_load_si128(w), step));
 }
 #else
 struct Inputs {
     int16_t x[kMixerLanes];
 };
-
-inline int weight_start(int lane) { return lane < 4 ? kWeightStart : 0; }
 
 inline Inputs mixer_inputs(int a, int b, int c, int d) {
     return Inputs{{static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(c),
@@ -175,44 +179,39 @@ inline Inputs mixer_inputs(int a, int b, int c, int d) {
 
 inline int mixer_dot(const Mixer& m, const Inputs& in) {
     int sum = 0;
-    for (int i = 0; i < kMixerLanes; i++) {
-        sum += in.x[i] * static_cast<int16_t>(m.w[i] + weight_start(i));
-    }
+    for (int i = 0; i < kMixerLanes; i++) sum += in.x[i] * m.w[i];
     return clamp_stretched(sum >> 14);
 }
 
 inline void mixer_train(Mixer& m, const Inputs& in, int err) {
     for (int i = 0; i < kMixerLanes; i++) {
         const int step = (((in.x[i] * 2 * err) >> 16) + 1) >> 1;
-        int v = static_cast<int16_t>(m.w[i] + weight_start(i)) + step;
-        v = v > 32767 ? 32767 : (v < -32768 ? -32768 : v);
-        m.w[i] = static_cast<int16_t>(v - weight_start(i));
+        const int v = m.w[i] + step;
+        m.w[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
     }
 }
 #endif
 
 // SSE: 33 probabilities per context over the stretched input, interpolated; the nearer one
-// learns. Values are 16-bit probabilities, stored as their difference from the starting curve
-// (the squashed cell centres) modulo 2^16.
+// learns. Values are 16-bit probabilities; a context starts on the squashed cell centres, so
+// SSE tables are the one kind of state that apm_init must fill before use.
 constexpr int kApmCells = 33;
 
 struct Apm {
     uint16_t t[kApmCells];
 };
 
-struct ApmStart {
-    uint16_t t[kApmCells];
-};
-
-inline ApmStart build_apm_start() {
-    ApmStart a{};
+inline Apm build_apm_start() {
+    Apm a{};
     for (int j = 0; j < kApmCells; j++) a.t[j] = static_cast<uint16_t>(squash((j - 16) * 128) * 16);
     return a;
 }
 
-inline const ApmStart kApmStart = build_apm_start();
+inline const Apm kApmStart = build_apm_start();
 
-inline int apm_cell(const Apm& a, int j) { return static_cast<uint16_t>(a.t[j] + kApmStart.t[j]); }
+inline void apm_init(Apm* a, int count) {
+    for (int i = 0; i < count; i++) a[i] = kApmStart;
+}
 
 // Where a stretched value falls among the cells, shared by predict and update.
 struct ApmSlot {
@@ -231,14 +230,14 @@ inline void apm_prefetch(const Apm& a) {
 }
 
 inline int apm_predict(const Apm& a, ApmSlot s) {
-    return (apm_cell(a, s.lo) * (128 - s.frac) + apm_cell(a, s.lo + 1) * s.frac) >> 11;
+    return (a.t[s.lo] * (128 - s.frac) + a.t[s.lo + 1] * s.frac) >> 11;
 }
 
 inline void apm_update(Apm& a, ApmSlot s, int bit, int rate) {
     const int cell = s.lo + (s.frac >> 6);
     const int target = bit ? 65535 : 0;
-    const int v = apm_cell(a, cell);
-    a.t[cell] = static_cast<uint16_t>(v + ((target - v) >> rate) - kApmStart.t[cell]);
+    const int v = a.t[cell];
+    a.t[cell] = static_cast<uint16_t>(v + ((target - v) >> rate));
 }
 
 }  // namespace bsc_cm

@@ -77,12 +77,9 @@ inline void encoder_shift_low(Encoder& e) {
 // p: probability that bit is 1, in 1..4095 of 4096.
 inline int encode_bit(Encoder& e, int p, int bit) {
     const uint32_t bound = (e.range >> kProbBits) * static_cast<uint32_t>(p);
-    if (bit) {
-        e.range = bound;
-    } else {
-        e.low += bound;
-        e.range -= bound;
-    }
+    const uint32_t one = 0u - static_cast<uint32_t>(bit != 0);  // all ones for a one bit
+    e.low += bound & ~one;
+    e.range = (bound & one) | ((e.range - bound) & ~one);  // no branch on the bit
     while (e.range < kTop) {
         e.range <<= 8;
         encoder_shift_low(e);
