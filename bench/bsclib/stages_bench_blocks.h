@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "bsclib/libbsc.h"
@@ -48,8 +47,9 @@ inline bool bench_read_blocks(int argc, char** argv, std::vector<BenchBlock>* bl
 // thread count through threads.
 inline int bench_thread_feature(int argc, char** argv, int* threads) {
     *threads = 1;
-    if (argc <= 3 || std::strcmp(argv[3], "main") == 0) return 0;
-    *threads = std::atoi(argv[3]);
+    const int asked = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (asked < 1) return 0;  // none given, or a word such as "main" or "all"
+    *threads = asked;
     omp_set_num_threads(*threads);
     return LIBBSC_FEATURE_MULTITHREADING;
 }
