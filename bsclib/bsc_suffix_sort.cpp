@@ -3,7 +3,8 @@
 // substring (and a little beyond); name what is still tied and sort the string of names by
 // prefix doubling; put the sorted B* suffixes in place and induce all others. Texts whose names
 // repeat in long periods go to libdivsufsort instead. The array itself holds the B* positions
-// and substring lengths, later their order and groups; besides it the sorter keeps one bit per
+// and substring lengths, later their order and groups (and in the rest of it, the doubling's
+// lists of unsorted groups); besides it the sorter keeps one bit per
 // text byte marking the B* positions, a count per 64 of them, and per-chunk bucket counts.
 #include "bsclib/bsc_suffix_sort.h"
 
@@ -298,7 +299,7 @@ int sort_suffixes(Sorter* s) {
     if (s->m > 0) {
         bss_sort_substrings(s->T, s->n, s->SA, reinterpret_cast<uint32_t*>(s->SA + s->m), s->bucketStart, s->buckets);
         const int names = name_substrings(*s);
-        if (names < s->m && (mostly_copies(names, s->m) || !bss_sort_reduced(s->SA, s->SA + s->m, s->m))) {
+        if (names < s->m && (mostly_copies(names, s->m) || !bss_sort_reduced(s->SA, s->SA + s->m, s->m, s->SA + 2 * s->m, s->n - 2 * s->m))) {
             return kPeriodic;
         }
         order_bstar(*s);

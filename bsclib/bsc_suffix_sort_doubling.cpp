@@ -19,8 +19,10 @@ constexpr int kInsertionMax = 16;
 // A group this large (or an eighth of all names) is a long periodic stretch: each round would
 // sort it again on one thread, some twenty times over.
 constexpr int kLargestGroup = 1 << 16;
-// Unsorted groups listed between rounds rather than found by a scan, at least.
-constexpr size_t kListed = 1 << 16;
+// Listed groups a thread collects before it claims room for them in the shared list.
+constexpr int kListChunk = 256;
+// Groups split in a row by one thread: most groups are pairs, cheap to split one by one.
+constexpr int kGroupsPerTask = 64;
 
 struct Span {
     int lo, hi;
@@ -106,7 +108,11 @@ void sort_by_key(const Doubling& g, int lo, int hi) {
 
 // Sorts the group and flags the last slot of each run of equal keys.
 void split_group(const Doubling& g, Span span) {
-    sort_by_key(g, span.lo, span.hi);
+    if (span.hi - span.lo <= kInsertionMax) {
+        insertion_sort(g, span.lo, span.hi);
+    } else {
+        sort_by_key(g, span.lo, span.hi);
+    }
     int32_t next = g.key(span.hi - 1);
     g.order[span.hi - 1] = static_cast<int32_t>(static_cast<uint32_t>(g.order[span.hi - 1]) | kSubgroupEnd);
     for (int i = span.hi - 2; i >= span.lo; --i) {
@@ -129,47 +135,71 @@ void renumber_group(int32_t* order, int32_t* group, Span span) {
     }
 }
 
-// The unsorted groups for the next round, as long as they are at most cap.
+// The unsorted groups for the next round, in a buffer of cap spans; full once they overflow it.
 struct Listing {
-    std::vector<Span> spans;
-    size_t cap;
+    Span* spans;
+    int count;
+    int cap;
     bool full;
 };
 
+// A thread's share of the next list, collected in chunks and copied into room it claims.
+struct ListWriter {
+    Listing* list;
+    Span chunk[kListChunk];
+    int count;
+};
+
+void flush(ListWriter* w) {
+    if (w->count == 0) return;
+    int at;
+#pragma omp atomic capture
+    {
+        at = w->list->count;
+        w->list->count += w->count;
+    }
+    if (at + w->count > w->list->cap) {
+#pragma omp atomic write
+        w->list->full = true;
+    } else {
+        std::copy(w->chunk, w->chunk + w->count, w->list->spans + at);
+    }
+    w->count = 0;
+}
+
 // The groups of two or more that a renumbered span split into.
-void list_subgroups(const int32_t* order, const int32_t* group, Span span, std::vector<Span>* out, size_t cap) {
-    for (int i = span.lo; i < span.hi && out->size() <= cap;) {
+void list_subgroups(const int32_t* order, const int32_t* group, Span span, ListWriter* w) {
+    for (int i = span.lo; i < span.hi;) {
         const int end = group[order[i]] + 1;
-        if (end - i > 1) out->push_back({i, end});
+        if (end - i > 1) {
+            w->chunk[w->count++] = {i, end};
+            if (w->count == kListChunk) flush(w);
+        }
         i = end;
     }
 }
 
 // Splits the spans' groups and lists the groups they split into (in any order: groups are
 // independent).
-void process_batch(int32_t* order, int32_t* group, int h, const std::vector<Span>& spans, bool parallel,
+void process_batch(int32_t* order, int32_t* group, int h, const Span* spans, int count, bool parallel,
                    Listing* next) {
     const Doubling g{order, group, h};
-    const int count = static_cast<int>(spans.size());
 #pragma omp parallel if (parallel) default(none) shared(g, spans, order, group, count, next)
     {
-#pragma omp for schedule(dynamic, 1)
+#pragma omp for schedule(dynamic, kGroupsPerTask)
         for (int j = 0; j < count; ++j) split_group(g, spans[j]);
-        std::vector<Span> mine;
-#pragma omp for schedule(dynamic, 16)
+        ListWriter w;
+        w.list = next;
+        w.count = 0;
+#pragma omp for schedule(dynamic, kGroupsPerTask)
         for (int j = 0; j < count; ++j) {
             renumber_group(order, group, spans[j]);
-            if (!next->full) list_subgroups(order, group, spans[j], &mine, next->cap);
+            bool full;
+#pragma omp atomic read
+            full = next->full;
+            if (!full) list_subgroups(order, group, spans[j], &w);
         }
-#pragma omp critical
-        {
-            if (next->full || next->spans.size() + mine.size() > next->cap) {
-                next->full = true;
-                std::vector<Span>().swap(next->spans);
-            } else {
-                next->spans.insert(next->spans.end(), mine.begin(), mine.end());
-            }
-        }
+        flush(&w);
     }
 }
 
@@ -198,36 +228,38 @@ bool scan_round(int32_t* order, int32_t* group, int m, int h, Listing* next, boo
         *unsorted = true;
         s = end;
         if (batchSlots >= kBatchSlots) {
-            process_batch(order, group, h, batch, bss_parallel(m), next);
+            process_batch(order, group, h, batch.data(), static_cast<int>(batch.size()), bss_parallel(m), next);
             batch.clear();
             batchSlots = 0;
         }
     }
     if (sortedFrom >= 0) order[sortedFrom] = -(m - sortedFrom);
-    if (!batch.empty()) process_batch(order, group, h, batch, bss_parallel(m), next);
+    if (!batch.empty()) process_batch(order, group, h, batch.data(), static_cast<int>(batch.size()), bss_parallel(m), next);
     return true;
 }
 
 }  // namespace
 
-// Rounds scan the order until the unsorted groups are few enough to list (at most kListed or
-// m / 32 of them); from then on each round splits the listed groups and lists what is left.
-bool bss_sort_reduced(int32_t* order, int32_t* group, int m) {
-    Listing next{{}, std::max<size_t>(kListed, static_cast<size_t>(m) / 32), false};
-    std::vector<Span> spans;
-    bool listed = false;
+// Rounds scan the order until the unsorted groups fit in half the spare room each (the lists
+// of this round and the next); from then on each round splits the listed groups and lists
+// what is left.
+bool bss_sort_reduced(int32_t* order, int32_t* group, int m, int32_t* spare, int spareSlots) {
+    static_assert(sizeof(Span) == 2 * sizeof(int32_t), "a span fills two slots");
+    const int cap = spareSlots / 4;
+    Span* lists = reinterpret_cast<Span*>(spare);
+    Listing current{lists, 0, cap, true};
+    Listing next{lists + cap, 0, cap, false};
     for (int h = 1;; h *= 2) {
-        next.spans.clear();
+        next.count = 0;
         next.full = false;
-        if (listed) {
-            if (spans.empty()) return true;
-            process_batch(order, group, h, spans, bss_parallel(m), &next);
+        if (!current.full) {
+            if (current.count == 0) return true;
+            process_batch(order, group, h, current.spans, current.count, bss_parallel(m), &next);
         } else {
             bool unsorted = false;
             if (!scan_round(order, group, m, h, &next, &unsorted)) return false;
             if (!unsorted) return true;
         }
-        listed = !next.full;
-        spans.swap(next.spans);
+        std::swap(current, next);
     }
 }

@@ -52,9 +52,10 @@ void bss_sort_substrings(const unsigned char* T, int n, int32_t* positions, uint
 // Prefix doubling on the string of substring names (Larsson and Sadakane). order[0..m) lists
 // the B* indexes grouped by name (a stretch of names of one, sorted already, may hold minus
 // its length on its first slot instead), and group[k] is the last slot of k's group. Afterwards
-// group[k] is the rank of B* suffix k; order is left undefined. Returns false, having sorted
-// nothing, when one group of names is so large that doubling would be slow.
-bool bss_sort_reduced(int32_t* order, int32_t* group, int m);
+// group[k] is the rank of B* suffix k; order is left undefined. spare[0..spareSlots) is free
+// room for the lists of unsorted groups between rounds. Returns false, having sorted nothing,
+// when one group of names is so large that doubling would be slow.
+bool bss_sort_reduced(int32_t* order, int32_t* group, int m, int32_t* spare, int spareSlots);
 
 // Given the sorted B* suffixes at the start of their pair buckets and every other slot
 // kBssEmpty, induces the B suffixes (right to left) and then the A suffixes (left to right).

@@ -86,19 +86,27 @@ void mark_equal_neighbours(const Substrings& s, int lo, int hi, int d, bool raw)
     }
 }
 
+// Equal substrings (long copies, mostly) are compared to the end of their keys: the insertion
+// notes which slot equals the one before it, so that none is compared twice. An insertion
+// never lands between two equal slots, so the notes stay true as slots move.
 void insertion_sort(const Substrings& s, int lo, int hi, int d, bool raw) {
+    bool same[kInsertionMax] = {};
     for (int i = lo + 1; i < hi; ++i) {
         const int32_t p = s.pos[i];
         const uint32_t len = s.len[i];
-        int j = i;
-        for (; j > lo && compare(s, p, len, j - 1, d, raw) < 0; --j) {
+        int j = i, order = -1;
+        for (; j > lo && (order = compare(s, p, len, j - 1, d, raw)) < 0; --j) {
             s.pos[j] = s.pos[j - 1];
             s.len[j] = s.len[j - 1];
+            same[j - lo] = same[j - 1 - lo];
         }
         s.pos[j] = p;
         s.len[j] = len;
+        same[j - lo] = j > lo && order == 0;
     }
-    mark_equal_neighbours(s, lo, hi, d, raw);
+    for (int i = lo + 1; i < hi; ++i) {
+        if (same[i - lo]) s.len[i] |= kBssSameAsPrevious;
+    }
 }
 
 void sift_down(const Substrings& s, int lo, int root, int size, int d, bool raw) {

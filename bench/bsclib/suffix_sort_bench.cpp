@@ -1,13 +1,15 @@
 // Benchmark of the forward Burrows-Wheeler transform: libdivsufsort's (the transform without
 // the multithreading feature) against the parallel suffix sorter's on 1, 2, 4, 8 and 15
 // threads, best of five, on the first 12 MiB block of each file named, raw and after LZP
-// 16/128 (what the codec sorts); with --hard, on constructed worst cases too. Checks that
-// every transform is the same block. Usage: suffix_sort_bench [--hard] FILE...
+// 16/128 (what the codec sorts), or on block K of each file named after --block K (named
+// FILE#K); with --hard, on constructed worst cases too. Checks that every transform is the
+// same block. Usage: suffix_sort_bench [--hard] [--block K] FILE...
 #include <omp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -73,10 +75,11 @@ bool time_row(const Input& input) {
     return ok;
 }
 
-Bytes read_block(const char* path) {
+Bytes read_block(const char* path, long index) {
     Bytes block(kBlockSize);
     FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return {};
+    if (std::fseek(f, index * static_cast<long>(kBlockSize), SEEK_SET) != 0) block.clear();
     block.resize(std::fread(block.data(), 1, block.size(), f));
     std::fclose(f);
     return block;
@@ -117,6 +120,7 @@ std::vector<Input> hard_inputs(const Bytes& text) {
 
 int main(int argc, char** argv) {
     bool hard = false;
+    long blockIndex = 0;
     std::vector<Input> inputs;
     Bytes firstText;
     for (int i = 1; i < argc; ++i) {
@@ -124,13 +128,18 @@ int main(int argc, char** argv) {
             hard = true;
             continue;
         }
-        Bytes block = read_block(argv[i]);
+        if (std::strcmp(argv[i], "--block") == 0 && i + 1 < argc) {
+            blockIndex = std::atol(argv[++i]);
+            continue;
+        }
+        Bytes block = read_block(argv[i], blockIndex);
         if (block.empty()) {
             std::perror(argv[i]);
             return 2;
         }
         std::string name = argv[i];
         name = name.substr(name.find_last_of('/') + 1);
+        if (blockIndex > 0) name += "#" + std::to_string(blockIndex);
         if (firstText.empty()) firstText = block;
         inputs.push_back({name + " LZP", lzp(block)});
         inputs.push_back({name, std::move(block)});
@@ -140,7 +149,7 @@ int main(int argc, char** argv) {
         for (Input& input : hard_inputs(firstText)) inputs.push_back(std::move(input));
     }
     if (inputs.empty()) {
-        std::fprintf(stderr, "usage: %s [--hard] FILE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--hard] [--block K] FILE...\n", argv[0]);
         return 2;
     }
     std::printf("forward BWT, best of %d, seconds and speed-up over libdivsufsort\n", kRepeats);

@@ -69,6 +69,14 @@ Bytes copies(const Bytes& unit, int times) {
     return out;
 }
 
+// Random bits whose first part comes back at the end: many short groups of equal names, at
+// first more than the doubling can list in the array's spare room.
+Bytes bits_with_copy(size_t length, size_t copied, uint32_t seed) {
+    Bytes out = two_values(length, 'a', 'b', seed);
+    out.insert(out.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(copied));
+    return out;
+}
+
 Bytes ending_with(Bytes in, unsigned char last) {
     in.back() = last;
     return in;
@@ -98,6 +106,7 @@ std::vector<SortInput> sort_inputs() {
         {"runs", runs(200000, 8)},
         {"random", entropy_random_bytes(300000, 9)},
         {"random bits", two_values(300000, 'a', 'b', 10)},
+        {"random bits, a third copied", bits_with_copy(200000, 100000, 17)},
         {"text", stages_text(500000, 11)},
         {"text twice", stages_text_twice(300000, 12)},
         // around the classification's 64-byte chunk alignment and its 1 MiB chunks
