@@ -3,7 +3,8 @@
 // doubles. A group is named by its last slot, and sorted stretches of order are skipped through
 // a negative length on their first slot. Groups are taken in batches: the threads first sort
 // the batch's groups (reading group numbers only), then renumber them, so no thread reads a
-// number another is writing. O(m log m) in all; a text whose names repeat in long periods is
+// number another is writing. Pairs of names that copied stretches leave are sorted first, a
+// walk per copy. O(m log m) in all; a text whose names repeat in long periods is
 // handed back instead (see kLargestGroup).
 #include <algorithm>
 #include <cstdint>
@@ -238,6 +239,56 @@ bool scan_round(int32_t* order, int32_t* group, int m, int h, Listing* next, boo
     return true;
 }
 
+// The other B* index of k's group when that group is a pair, else -1.
+int partner(const int32_t* order, const int32_t* group, int k) {
+    const int slot = group[k];
+    if (slot < 1 || order[slot] < 0 || order[slot - 1] < 0 || group[order[slot - 1]] != slot) return -1;
+    if (slot >= 2 && order[slot - 2] >= 0 && group[order[slot - 2]] == slot) return -1;
+    return order[slot] == k ? order[slot - 1] : order[slot];
+}
+
+// A copied stretch of names gives pairs (a, b), (a + 1, b + 1), ... up to where the copy ends;
+// all of them are ordered as the first names after it, so one walk along the copy sorts every
+// pair in it, where doubling would take a round per power of two of its length. Chains are
+// found and their order read first (reading only), then written; every pair belongs to one
+// chain. Chain records (start, length, order) go to the spare room; what does not fit is left
+// to doubling.
+void sort_copied_pairs(int32_t* order, int32_t* group, int m, int32_t* spare, int spareSlots) {
+    const int capacity = spareSlots / 3;
+    int chains = 0;
+#pragma omp parallel for schedule(dynamic, 1 << 14) if (bss_parallel(m)) default(none) \
+    shared(order, group, m, spare, capacity, chains)
+    for (int a = 0; a < m; ++a) {
+        const int b = partner(order, group, a);
+        if (b <= a || (a > 0 && partner(order, group, a - 1) == b - 1)) continue;
+        int length = 1;
+        while (b + length < m && partner(order, group, a + length) == b + length) ++length;
+        if (b + length >= m) continue;
+        const int32_t after = group[a + length], otherAfter = group[b + length];
+        if (after == otherAfter) continue;  // a larger group follows: doubling decides
+        int at;
+#pragma omp atomic capture
+        at = chains++;
+        if (at >= capacity) continue;
+        spare[3 * at] = a;
+        spare[3 * at + 1] = length;
+        spare[3 * at + 2] = b - a;
+        if (after > otherAfter) spare[3 * at + 2] = -(b - a);
+    }
+    const int records = std::min(chains, capacity);
+#pragma omp parallel for schedule(dynamic, 64) if (bss_parallel(m)) default(none) shared(order, group, spare, records)
+    for (int r = 0; r < records; ++r) {
+        const int a = spare[3 * r], length = spare[3 * r + 1], offset = spare[3 * r + 2];
+        for (int i = 0; i < length; ++i) {
+            const int first = offset > 0 ? a + i : a + i - offset, second = offset > 0 ? a + i + offset : a + i;
+            const int slot = group[first];
+            order[slot - 1] = first;
+            order[slot] = second;
+            group[first] = slot - 1;
+        }
+    }
+}
+
 }  // namespace
 
 // Rounds scan the order until the unsorted groups fit in half the spare room each (the lists
@@ -245,6 +296,7 @@ bool scan_round(int32_t* order, int32_t* group, int m, int h, Listing* next, boo
 // what is left.
 bool bss_sort_reduced(int32_t* order, int32_t* group, int m, int32_t* spare, int spareSlots) {
     static_assert(sizeof(Span) == 2 * sizeof(int32_t), "a span fills two slots");
+    sort_copied_pairs(order, group, m, spare, spareSlots);
     const int cap = spareSlots / 4;
     Span* lists = reinterpret_cast<Span*>(spare);
     Listing current{lists, 0, cap, true};

@@ -77,6 +77,16 @@ Bytes bits_with_copy(size_t length, size_t copied, uint32_t seed) {
     return out;
 }
 
+// Three copies of a text, each changed at its own place: copied stretches that end in a pair,
+// in a group of three, and at the end of the text.
+Bytes three_changed_copies(size_t length, uint32_t seed) {
+    Bytes out = copies(stages_text(length, seed), 3);
+    out[length / 3] ^= 1;
+    out[length + length / 2] ^= 2;
+    out[2 * length + 2 * length / 3] ^= 4;
+    return out;
+}
+
 Bytes ending_with(Bytes in, unsigned char last) {
     in.back() = last;
     return in;
@@ -107,6 +117,7 @@ std::vector<SortInput> sort_inputs() {
         {"random", entropy_random_bytes(300000, 9)},
         {"random bits", two_values(300000, 'a', 'b', 10)},
         {"random bits, a third copied", bits_with_copy(200000, 100000, 17)},
+        {"a text three times, each copy changed once", three_changed_copies(100000, 19)},
         {"text", stages_text(500000, 11)},
         {"text twice", stages_text_twice(300000, 12)},
         // around the classification's 64-byte chunk alignment and its 1 MiB chunks
