@@ -19,8 +19,6 @@ constexpr int kSegmentUnit = 3 << 20;
 constexpr int kMaxSegments = 8;
 constexpr int kHeadSize = 1;  // the model id
 
-int64_t segment_start(int n, int count, int i) { return static_cast<int64_t>(n) * i / count; }
-
 // Room for one segment's code: a segment that does not fit this does not compress.
 int segment_room(int length) { return length + length / 8 + 64; }
 
@@ -47,8 +45,8 @@ int bsc_entropy_encode(const unsigned char* in, int n, unsigned char* out, int o
     const int threads = bsc_block_threads(features);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1 && count > 1)
     for (int i = 0; i < count; i++) {
-        const int64_t start = segment_start(n, count, i);
-        const int size = static_cast<int>(segment_start(n, count, i + 1) - start);
+        const int start = bsc_slice_begin(n, count, i);
+        const int size = bsc_slice_begin(n, count, i + 1) - start;
         const int room = segment_room(size);
         code[i] = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(room)));
         bsc_entropy::Segment* segment = bsc_entropy::segment_create(modelId, size);
@@ -105,8 +103,8 @@ int bsc_entropy_decode(const unsigned char* in, int inSize, unsigned char* out, 
     const int threads = bsc_block_threads(features);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1 && count > 1)
     for (int i = 0; i < count; i++) {
-        const int64_t start = segment_start(n, count, i);
-        const int size = static_cast<int>(segment_start(n, count, i + 1) - start);
+        const int start = bsc_slice_begin(n, count, i);
+        const int size = bsc_slice_begin(n, count, i + 1) - start;
         bsc_entropy::Segment* segment = bsc_entropy::segment_create(modelId, size);
         if (segment == nullptr) {
             result[i] = LIBBSC_NOT_ENOUGH_MEMORY;
@@ -129,8 +127,8 @@ bool bsc_entropy_cost(const unsigned char* in, int n, int features, double* bits
     const int count = bsc_entropy_segment_count(n);
     const int modelId = bsc_entropy::model_for_features(features);
     for (int i = 0; i < count; i++) {
-        const int64_t start = segment_start(n, count, i);
-        const int size = static_cast<int>(segment_start(n, count, i + 1) - start);
+        const int start = bsc_slice_begin(n, count, i);
+        const int size = bsc_slice_begin(n, count, i + 1) - start;
         bsc_entropy::Segment* segment = bsc_entropy::segment_create(modelId, size);
         if (segment == nullptr) return false;
         bsc_entropy::segment_cost(segment, in + start, size, bits, decisions);
